@@ -1,0 +1,12 @@
+// The crash message and the winner's screen.
+#pragma once
+
+#include "match/match_state.h"
+#include "menu/game_settings.h"
+
+namespace sk {
+
+void show_crash_message(player_id crashed);
+void show_match_winner(const game_settings& settings, player_id winner);
+
+}  // namespace sk

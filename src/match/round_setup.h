@@ -1,0 +1,20 @@
+// Round set-up: scoreboard, per-round fields, reseeding, walls and start positions.
+#pragma once
+
+#include "match/match_state.h"
+#include "menu/game_settings.h"
+
+namespace sk {
+
+struct arena_rect {
+  std::int16_t left, top, right, bottom;
+};
+
+arena_rect arena_rect_for(std::int16_t arena_size);
+
+void setup_round(match_state& match, const game_settings& settings);
+void draw_scoreboard(const match_state& match, const game_settings& settings);
+void reset_round_state(match_state& match, const game_settings& settings);
+void build_arena(match_state& match, const game_settings& settings);
+
+}  // namespace sk

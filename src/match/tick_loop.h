@@ -1,0 +1,13 @@
+// The loop that plays a round, and one tick of it.
+#pragma once
+
+#include "match/match_state.h"
+#include "menu/game_settings.h"
+
+namespace sk {
+
+// Ticks until Escape (tick_escape), a crash (tick_crash) or a won match (tick_won).
+tick_result play_round(const game_settings& settings, match_state& match);
+tick_result run_tick(const game_settings& settings, match_state& match);
+
+}  // namespace sk

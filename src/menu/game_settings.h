@@ -1,0 +1,26 @@
+// The settings record: only the menu changes it, a match only reads it.
+#pragma once
+
+#include <cstdint>
+
+namespace sk {
+
+struct game_settings {
+  std::int16_t sound_on;        // 1 "ZAPNUTE", 0 "VYPNUTE"
+  std::int16_t arena_size;      // 1 "MALA", 2 "STREDNI", 3 "VELKA"
+  std::int16_t obstacle_level;  // 1 "ZADNE", 2 "STREDNI", 3 "VELKE", 4 "NEUNOSNE"
+  std::int16_t speed_level;     // 1 "PLAZIVA" ... 5 "BLESKOVA"
+  std::int16_t slow_points_on;  // 1 "ZAPNUTE", 0 "VYPNUTE"
+  std::int16_t control_mode;    // 1 both human, 2 green computer, 3 blue computer, 4 demo
+  std::int16_t tick_delay;      // ms per tick, set whenever the menu draws the speed row
+};
+
+void set_default_settings(game_settings& settings);
+// sound_on, slow_points_on: 1 becomes 0, anything else 1.
+void toggle_setting(std::int16_t& field);
+// arena_size (3), obstacle_level (4), speed_level (5), control_mode (4): +1, past `highest` to 1.
+void cycle_setting(std::int16_t& field, std::int16_t highest);
+// 60, 40, 20, 7, 1 ms for speed levels 1 to 5.
+std::int16_t tick_delay_for(std::int16_t speed_level);
+
+}  // namespace sk

@@ -1,0 +1,15 @@
+// Code page 437 glyphs, one byte per glyph row, bit 7 the leftmost pixel.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::detail {
+
+extern const std::uint8_t font_8x8[256][8];    // graphics text, sizes 1 to 6
+extern const std::uint8_t font_8x14[256][14];  // console cells at 350 rows
+extern const std::uint8_t font_8x16[256][16];  // console cells at 480 rows
+
+// The Unicode character of a code page 437 byte, for the terminal.
+char32_t cp437_to_unicode(std::uint8_t ch);
+
+}  // namespace pc::detail

@@ -1,0 +1,50 @@
+// The pixel memory and text cells that both backends share. The services of
+// graphics.h and console.h work on these; a backend only shows them.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::detail {
+
+constexpr int max_width = 640;
+constexpr int max_height = 480;
+
+// The graphics page. Pixels are palette indices 0 to 15 (0 or 1 on a two-colour page).
+struct graphics_page {
+  bool open = false;
+  int width = 0;
+  int height = 0;
+  int max_colour = 15;
+  int colour = 15;
+  int thickness = 1;
+  int text_size = 1;
+  int result = 0;  // graphresult
+  std::uint8_t pixels[max_height][max_width] = {};
+};
+
+// The 80 x 25 text screen. Columns and rows count from 1.
+struct text_cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t colour = 7;
+};
+enum class console_mode {
+  raw,       // before graphics start: bytes go straight to the console
+  graphics,  // printf draws into text cells of the graphics page
+  text,      // after textmode(3): the 80 x 25 cell screen
+};
+struct text_screen {
+  console_mode mode = console_mode::raw;
+  text_cell cells[25][80];
+  int col = 1;
+  int row = 1;
+  int colour = 7;
+  int start_colour = 7;
+};
+
+graphics_page& page();
+text_screen& text();
+
+// Height of a console text cell on the graphics page: 16 at 480 rows, 14 at 350.
+int graphics_cell_height();
+
+}  // namespace pc::detail

@@ -1,0 +1,4 @@
+#include "shell/flow.h"
+
+// The command line is not looked at.
+int main() { return sk::run_game(); }
