@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything (installing what it needs) and runs every test: once in a normal
+# build (unit, backend and end-to-end tests under Xvfb), once under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/tools/deps.sh" test
+jobs=$(nproc)
+
+normal="$here/build/test"
+cmake -S "$here" -B "$normal" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$normal" -j"$jobs"
+
+sanitized="$here/build/sanitize"
+cmake -S "$here" -B "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DSK_SANITIZE=ON >/dev/null
+cmake --build "$sanitized" -j"$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "== sanitized build: unit and backend tests =="
+ctest --test-dir "$sanitized" -L 'unit|sdl|soak' --output-on-failure -j"$jobs"
+echo "== normal build: all tests =="
+ctest --test-dir "$normal" --output-on-failure -j"$jobs"
