@@ -1,0 +1,14 @@
+// The speaker's way out through SDL audio. The SDL backend opens it once the window is
+// up and closes it on the way out; pc::sound / pc::nosound work with or without it.
+#pragma once
+
+namespace pc::detail {
+
+// Opens the audio device: mono 32-bit float at 48000 Hz, 480-frame buffers. Without a
+// device the game plays on silently and says so once on stderr.
+void audio_open();
+// Lets the last tone play out (a few tens of milliseconds at most), then closes the
+// device. Idempotent; safe if never opened.
+void audio_close();
+
+}  // namespace pc::detail
