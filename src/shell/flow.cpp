@@ -4,6 +4,5 @@
 namespace sk {
 int run_game() { return 0; }
 void show_title() {}
-void discard_waiting_keys() {}
 int c_break() { return 0; }
 }  // namespace sk

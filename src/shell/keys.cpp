@@ -1,0 +1,12 @@
+#include "platform/keyboard.h"
+#include "shell/flow.h"
+
+namespace sk {
+
+void discard_waiting_keys() {
+  while (pc::kbhit() != 0) {
+    pc::getch();
+  }
+}
+
+}  // namespace sk
