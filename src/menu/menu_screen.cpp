@@ -1,11 +1,191 @@
-// Placeholder until the real code lands.
 #include "menu/menu_screen.h"
 
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "shell/flow.h"
+#include "shell/layout.h"
+#include "sound/tones.h"
+
 namespace sk {
-menu_outcome run_menu(game_settings&, match_state&) { return menu_outcome::leave_asked; }
-void draw_menu_frame() {}
-void draw_setting_values(game_settings&) {}
-void draw_control_legends(std::int16_t) {}
-void apply_menu_key(game_settings&, std::int16_t) {}
-bool ask_to_leave() { return true; }
+
+namespace {
+
+constexpr std::int16_t key_enter = 13;
+constexpr std::int16_t key_escape = 27;
+constexpr std::int16_t key_space = 32;
+
+void text_at(std::int16_t gx, std::int16_t gy, const char* text) {
+  pc::outtextxy(gx * unit_x, gy * unit_y, text);
+}
+
+// One value row: its texts at their grid columns; the current one is marked over its copy.
+struct value_text {
+  std::int16_t gx;
+  const char* text;
+};
+
+void draw_value_row(std::int16_t gy, const value_text* values, int count, int current) {
+  pc::setcolor(5);
+  for (int i = 0; i < count; ++i) text_at(values[i].gx, gy, values[i].text);
+  // Drawn again in colour 13 exactly over its colour-5 copy: the mark moves without a wipe.
+  pc::setcolor(13);
+  text_at(values[current].gx, gy, values[current].text);
+}
+
+// Index of the current value among 1..count; out-of-range values mark the last one.
+int index_of(std::int16_t value, int count) {
+  return value >= 1 && value <= count ? value - 1 : count - 1;
+}
+
+// The controls block: four lines under each heading.
+constexpr std::int16_t green_column = 33;
+constexpr std::int16_t blue_column = 58;
+constexpr std::int16_t legend_rows[4] = {79, 83, 87, 91};
+constexpr const char* green_keys[4] = {"Q - NAHORU", "A - DOLU", "X - DOLEVA", "C - DOPRAVA"};
+constexpr const char* blue_keys[4] = {"SIPKY - NAHORU", "      - DOLU", "      - DOLEVA",
+                                      "      - DOPRAVA"};
+constexpr const char* computer_text = "POCITAC";
+
+void draw_keys(std::int16_t column, const char* const* keys) {
+  for (int i = 0; i < 4; ++i) text_at(column, legend_rows[i], keys[i]);
+}
+
+void draw_computer(std::int16_t column) { text_at(column, legend_rows[0], computer_text); }
+
+}  // namespace
+
+menu_outcome run_menu(game_settings& settings, match_state& match) {
+  draw_menu_frame();
+  for (;;) {
+    // Keys typed during the last beep are lost here: only the first of a quick burst counts.
+    discard_waiting_keys();
+    draw_setting_values(settings);
+    draw_control_legends(settings.control_mode);
+    match.last_key = static_cast<std::int16_t>(pc::getch());
+    // The beep goes by the setting as it was, so "1" beeps when it switches sound off.
+    menu_beep(settings.sound_on);
+    apply_menu_key(settings, match.last_key);
+    if (match.last_key == key_escape) return menu_outcome::leave_asked;
+    if (match.last_key == key_space) return menu_outcome::start_match;
+  }
+}
+
+void draw_menu_frame() {
+  pc::cleardevice();
+  pc::randomize();
+
+  pc::setlinestyle(0, 10, 1);
+  pc::setcolor(9);
+  for (int r = 12; r <= 27; ++r) pc::line(0, r * unit_y, max_x, r * unit_y);
+  pc::setcolor(15);
+  for (int r = 12; r <= 27; r += 3) pc::line(0, r * unit_y, max_x, r * unit_y);
+
+  pc::setcolor(12);
+  pc::settextstyle(0, 0, 5);
+  text_at(21, 15, "STEZKOVKA+");
+
+  pc::settextstyle(0, 0, 1);
+  pc::setcolor(13);
+  text_at(20, 37, "1.Zvukove efekty:");
+  text_at(20, 42, "2.Velikost hraci plochy:");
+  text_at(20, 47, "3.Mnozstvi prekazek:");
+  text_at(20, 52, "4.Rychlost:");
+  text_at(20, 57, "5.Zpomalovaci body:");
+
+  pc::settextstyle(0, 0, 2);
+  text_at(42, 67, "OVLADANI");
+
+  pc::settextstyle(0, 0, 1);
+  pc::setcolor(2);
+  text_at(32, 75, "ZELENY HRAC:");
+  pc::setcolor(3);
+  text_at(57, 75, "MODRY HRAC:");
+
+  pc::setcolor(14);
+  text_at(3, 98, "ESC - Opusteni hry    MEZERNIK - Start hry    ENTER - prepinani rezimu hry");
+  pc::setcolor(9);
+  text_at(17, 109, "STEZKOVKA verze 2.0  (c) autori hry, 1996-2026");
+}
+
+void draw_setting_values(game_settings& settings) {
+  static constexpr value_text sound_values[] = {{45, "ZAPNUTE"}, {56, "VYPNUTE"}};
+  static constexpr value_text arena_values[] = {{53, "MALA"}, {60, "STREDNI"}, {71, "VELKA"}};
+  static constexpr value_text obstacle_values[] = {
+      {48, "ZADNE"}, {56, "STREDNI"}, {66, "VELKE"}, {74, "NEUNOSNE"}};
+  static constexpr value_text speed_values[] = {
+      {36, "PLAZIVA"}, {47, "POMALA"}, {56, "STREDNI"}, {66, "RYCHLA"}, {76, "BLESKOVA"}};
+  static constexpr value_text slow_values[] = {{47, "ZAPNUTE"}, {58, "VYPNUTE"}};
+
+  pc::settextstyle(0, 0, 1);
+  draw_value_row(37, sound_values, 2, settings.sound_on == 1 ? 0 : 1);
+  draw_value_row(42, arena_values, 3, index_of(settings.arena_size, 3));
+  draw_value_row(47, obstacle_values, 4, index_of(settings.obstacle_level, 4));
+  draw_value_row(52, speed_values, 5, index_of(settings.speed_level, 5));
+  // The tick follows the speed as shown, so a match always starts with the marked speed.
+  settings.tick_delay = tick_delay_for(settings.speed_level);
+  draw_value_row(57, slow_values, 2, settings.slow_points_on == 1 ? 0 : 1);
+}
+
+void draw_control_legends(std::int16_t control_mode) {
+  pc::settextstyle(0, 0, 1);
+  // Only the texts of the mode before this one in the cycle are wiped: the mode never skips.
+  pc::setcolor(0);
+  switch (control_mode) {
+    case 1:
+      draw_computer(green_column);
+      draw_computer(blue_column);
+      break;
+    case 3:
+      draw_computer(green_column);
+      draw_keys(blue_column, blue_keys);
+      break;
+    default:  // 2 and 4
+      draw_keys(green_column, green_keys);
+      break;
+  }
+  pc::setcolor(15);
+  switch (control_mode) {
+    case 1:
+      draw_keys(green_column, green_keys);
+      draw_keys(blue_column, blue_keys);
+      break;
+    case 2:
+      draw_computer(green_column);
+      draw_keys(blue_column, blue_keys);
+      break;
+    case 3:
+      draw_keys(green_column, green_keys);
+      draw_computer(blue_column);
+      break;
+    default:  // 4, the demonstration
+      draw_computer(green_column);
+      draw_computer(blue_column);
+      break;
+  }
+}
+
+void apply_menu_key(game_settings& settings, std::int16_t key) {
+  switch (key) {
+    case key_enter: cycle_setting(settings.control_mode, 4); break;
+    case '1': toggle_setting(settings.sound_on); break;
+    case '2': cycle_setting(settings.arena_size, 3); break;
+    case '3': cycle_setting(settings.obstacle_level, 4); break;
+    case '4': cycle_setting(settings.speed_level, 5); break;
+    case '5': toggle_setting(settings.slow_points_on); break;
+    default: break;  // Escape and space are run_menu's; the rest only beep
+  }
+}
+
+bool ask_to_leave() {
+  pc::cleardevice();
+  pc::setcolor(14);
+  pc::settextstyle(0, 0, 3);
+  text_at(26, 37, "Navrat do OS ?");
+  text_at(41, 50, "(a/n)");
+  // No keys are dropped first: an "a" typed right after Escape answers at once.
+  const int key = pc::getch();
+  return key == 'a' || key == 'A';
+}
+
 }  // namespace sk

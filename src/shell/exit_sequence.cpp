@@ -1,6 +1,68 @@
-// Placeholder until the real code lands.
 #include "shell/exit_sequence.h"
 
+#include <array>
+#include <cstddef>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/timing.h"
+#include "shell/flow.h"
+#include "sound/tones.h"
+
 namespace sk {
-void run_exit_sequence(std::int16_t) {}
+
+namespace {
+
+// Light, medium and dark shade, 320 times: exactly rows 1 to 12 of the 80-column screen.
+constexpr std::size_t band_length = 960;
+constexpr std::array<char, band_length + 1> make_band() {
+  std::array<char, band_length + 1> band{};
+  for (std::size_t i = 0; i < band_length; ++i) band[i] = static_cast<char>(0xb0 + i % 3);
+  band[band_length] = '\0';
+  return band;
+}
+constexpr std::array<char, band_length + 1> band = make_band();
+
+struct farewell_line {
+  int colour;
+  const char* text;
+};
+
+// Each line is 55 characters, so it covers columns 13 to 67 and leaves the band around it.
+constexpr farewell_line farewell_lines[6] = {
+    {9, "                   STEZKOVKA+ v. 2.0                   "},
+    {12, "       Dekujeme, ze jste si zahrali STEZKOVKU+.        "},
+    {14, "       Hru muzete volne sirit a davat kamaradum,       "},
+    {14, "        jen ji prosim nemente a sirte ji celou.        "},
+    {14, "   Napady a pripominky k dalsi verzi autori uvitaji.   "},
+    {10, "        Hru muzete znovu spustit napsanim 'sk'         "},
+};
+
+}  // namespace
+
+const char* farewell_line_text(int index) { return farewell_lines[index].text; }
+
+void run_exit_sequence(std::int16_t sound_on) {
+  closing_sweep(sound_on);
+  pc::closegraph();
+  pc::textmode(3);
+  pc::clrscr();
+
+  pc::textcolor(11);
+  pc::gotoxy(1, 1);
+  pc::cprintf("%s", band.data());
+
+  for (int i = 0; i < 6; ++i) {
+    pc::textcolor(farewell_lines[i].colour);
+    pc::gotoxy(13, 4 + i);
+    pc::cprintf("%s", farewell_lines[i].text);
+  }
+
+  pc::textcolor(7);
+  pc::gotoxy(1, 15);
+  pc::delay(999);
+  // Keys typed on the way out must not fall through to whatever runs after us.
+  discard_waiting_keys();
+}
+
 }  // namespace sk

@@ -7,4 +7,7 @@ namespace sk {
 
 void run_exit_sequence(std::int16_t sound_on);
 
+// Line 0 to 5 of the farewell screen (rows 4 to 9), each 55 characters.
+const char* farewell_line_text(int index);
+
 }  // namespace sk

@@ -1,0 +1,15 @@
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "shell/flow.h"
+
+namespace sk {
+
+int c_break() {
+  pc::cleardevice();
+  pc::textmode(3);
+  pc::printf("Control-Break stisknut.  Program je prerusen...\n");
+  // 0 ends the program here and now: no closing sweep, no farewell screen.
+  return 0;
+}
+
+}  // namespace sk

@@ -1,0 +1,53 @@
+#include "shell/start_up.h"
+
+#include "platform/breaks.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/random.h"
+#include "platform/timing.h"
+#include "shell/flow.h"
+#include "shell/layout.h"
+
+namespace sk {
+
+namespace {
+
+[[noreturn]] void wait_key_and_quit() {
+  pc::printf("Stisknete nejakou klavesu...");
+  pc::getch();
+  pc::exit(1);
+}
+
+}  // namespace
+
+void start_up(game_settings& settings) {
+  pc::ctrlbrk(c_break);
+  pc::printf("\r\nLoading Stezkovka+....");
+  pc::delay(500);
+
+  int driver = 0;  // detect the adapter
+  int mode = 0;
+  pc::randomize();
+  pc::initgraph(&driver, &mode, "");
+
+  const int result = pc::graphresult();
+  if (result != 0) {
+    pc::printf("Graficka chyba: %s\n", pc::grapherrormsg(result));
+    wait_key_and_quit();
+  }
+  // Only a two-colour mode is refused; the graphics mode is left set on this path.
+  if (pc::getmaxcolor() == 1) {
+    pc::printf("Bohuzel hra v teto verzi nepodporuje graficke adaptery s\n\r");
+    pc::printf("moznosti zobrazeni mene jak 16 barev (CGA, Hercules atd.).\n\r");
+    pc::printf("Hra potrebuje graficky adapter EGA nebo VGA a displej,\n\r");
+    pc::printf("ktery umi zobrazit alespon 16 barev najednou.\n\r");
+    wait_key_and_quit();
+  }
+
+  compute_layout();
+  set_default_settings(settings);
+}
+
+}  // namespace sk

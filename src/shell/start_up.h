@@ -1,0 +1,11 @@
+// Start-up steps before the title: break handler, loading text, graphics, display check,
+// layout grid, defaults. Ends the program with exit code 1 when graphics cannot serve.
+#pragma once
+
+#include "menu/game_settings.h"
+
+namespace sk {
+
+void start_up(game_settings& settings);
+
+}  // namespace sk
