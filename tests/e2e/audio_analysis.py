@@ -214,24 +214,47 @@ def sounding_runs(samples: Sequence[float], start: int = 0, end: Optional[int] =
 
 
 def tone_steps(samples: Sequence[float], start: int = 0, end: Optional[int] = None,
-               rate: int = RATE, tolerance: float = 0.04) -> List[Tuple[float, float, float]]:
-    """Stretches of steady pitch: (from, to, Hz), from and to in samples, cut where a half
-    period differs from the stretch's pitch by more than `tolerance` (relative). A change
-    of pitch is placed to within one half period of the slower tone."""
-    steps: List[Tuple[float, float, float]] = []
+               rate: int = RATE, tolerance: float = 0.01) -> List[Tuple[float, float, float]]:
+    """Stretches of steady pitch: (from, to, Hz), from and to in samples. The wave keeps
+    its phase when the pitch changes, so the half period in which a change falls is part
+    of one tone and part of the other: the change is placed where the two parts add up
+    to half a cycle. A tone needs two half periods or more to count as a stretch."""
     c = zero_crossings(samples, start, end)
-    i = 0
-    while i + 1 < len(c):
-        j = i + 1
-        f = rate / (2.0 * (c[j] - c[i]))
-        while j + 1 < len(c):
-            g = rate / (2.0 * (c[j + 1] - c[j]))
-            if abs(g - f) > tolerance * f:
-                break
-            j += 1
-            f = (j - i) * rate / (2.0 * (c[j] - c[i]))
-        steps.append((c[i], c[j], f))
-        i = j
+    hp = [(a, b, rate / (2.0 * (b - a))) for a, b in zip(c, c[1:]) if b > a]
+    groups: List[List[int]] = []   # indices into hp
+    for k, (_, _, f) in enumerate(hp):
+        if groups:
+            g = groups[-1]
+            mean = (len(g)) * rate / (2.0 * (hp[g[-1]][1] - hp[g[0]][0]))
+            if abs(f - mean) <= tolerance * mean:
+                g.append(k)
+                continue
+        groups.append([k])
+    steady = [g for g in groups if len(g) >= 2]
+    steps: List[Tuple[float, float, float]] = []
+    for g in steady:
+        steps.append((hp[g[0]][0], hp[g[-1]][1], len(g) * rate / (2.0 * (hp[g[-1]][1] - hp[g[0]][0]))))
+    # Move each boundary between neighbouring stretches to where the pitch changed.
+    for i in range(len(steps) - 1):
+        a0, a1, fa = steps[i]
+        b0, b1, fb = steps[i + 1]
+        if fa == fb:
+            continue
+        lo, hi = a1, b0
+        if hi - lo < 1e-9:
+            # The change fell in the last half period of one or the first of the other.
+            lo = max(a0, a1 - rate / (2.0 * fa))
+            hi = min(b1, b0 + rate / (2.0 * fb))
+            t = a1
+            for x0, x1 in ((lo, a1), (b0, hi)):
+                cand = (0.5 * rate + x0 * fa - x1 * fb) / (fa - fb)
+                if x0 < cand < x1 and abs((x1 - x0) - rate / (2.0 * (fa if x1 <= a1 else fb))) > 0.5:
+                    t = cand
+        else:
+            t = (0.5 * rate + lo * fa - hi * fb) / (fa - fb)
+            t = min(max(t, lo), hi)
+        steps[i] = (a0, t, fa)
+        steps[i + 1] = (t, b1, fb)
     return steps
 
 

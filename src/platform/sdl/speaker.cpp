@@ -21,7 +21,6 @@ namespace {
 
 constexpr int stream_rate = 48000;
 constexpr int stream_frames = 480;                 // 10 ms per callback
-constexpr std::int64_t ns_per_s = 1'000'000'000;
 constexpr std::int64_t latency_ns = 30'000'000;    // room for late or bunched callbacks
 // While nothing sounds and nothing waits, the sample clock may be set to the callback's
 // time again: repeating or skipping silence is harmless, and it keeps a drifting device
@@ -41,15 +40,6 @@ std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::int64_t samples_to_ns(std::int64_t samples, int rate) {
-  return (samples / rate) * ns_per_s + (samples % rate) * ns_per_s / rate;
-}
-
-std::int64_t ns_to_samples(std::int64_t ns, int rate) {
-  if (ns <= 0) return 0;
-  return (ns / ns_per_s) * rate + (ns % ns_per_s) * rate / ns_per_s;
 }
 
 // Shared by the game thread and the callback, under ring_mutex. Full: the oldest
@@ -118,14 +108,15 @@ void fill(void*, Uint8* stream, int len) {
         anchor_ns + samples_to_ns(block_end, device_rate) - latency_ns;
     while (ring_count > 0 && n < block_capacity && ring[ring_first].at_ns < due_before) {
       const timed_state& t = ring[ring_first];
-      block_changes[n].at_sample = ns_to_samples(t.at_ns + latency_ns - anchor_ns, device_rate);
+      block_changes[n].at_sample = sample_at(t.at_ns, anchor_ns, latency_ns, device_rate);
       block_changes[n].state = t.state;
       ++n;
       ring_first = (ring_first + 1) % ring_capacity;
       --ring_count;
     }
   }
-  render(wave, block_changes, n, out, frames);
+  const std::size_t used = render(wave, block_changes, n, out, frames);
+  for (std::size_t i = used; i < n; ++i) apply_change(wave, block_changes[i].state);
   rendered_through_ns.store(anchor_ns + samples_to_ns(wave.position, device_rate) - latency_ns,
                             std::memory_order_release);
 }
@@ -174,9 +165,10 @@ void audio_open() {
 
 void audio_close() {
   if (device != 0) {
-    // Let the last change and its fade come out before the device goes.
+    // Let the last change and its fade come out before the device goes, and two more
+    // buffers so the device has written them too.
     if (last_change_ns != 0) {
-      const std::int64_t target = last_change_ns + 3'000'000;
+      const std::int64_t target = last_change_ns + 3'000'000 + 2 * samples_to_ns(stream_frames, stream_rate);
       const std::int64_t give_up = now_ns() + 250'000'000;
       while (rendered_through_ns.load(std::memory_order_acquire) < target && now_ns() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
