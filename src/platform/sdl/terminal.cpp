@@ -1,0 +1,328 @@
+#include "platform/sdl/terminal.h"
+
+#include "platform/common/backend.h"
+#include "platform/common/font.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pc::sdl {
+namespace {
+
+struct terminal_state {
+  bool started = false;
+  bool out_tty = false;
+  bool in_tty = false;
+  bool in_closed = false;
+  bool mode_changed = false;
+  termios saved{};
+  int row = 0;     // where the terminal's cursor is, 0 when not known
+  int col = 0;
+  int colour = -1;  // the SGR colour in force, -1 when not known
+  char last_raw = '\n';
+  bool restored = false;
+};
+terminal_state term;
+
+void write_all(const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(STDOUT_FILENO, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+void write_str(const char* s) { write_all(s, std::strlen(s)); }
+
+std::size_t put_cursor(char* out, int row, int col) {
+  return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[%d;%dH", row, col));
+}
+std::size_t put_colour(char* out, int colour) {
+  return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[0;%dm", ansi_foreground(colour)));
+}
+
+int last_non_blank(const pc::detail::text_cell (&cells)[80]) {
+  int last = -1;
+  for (int i = 0; i < 80; ++i)
+    if (cells[i].ch != ' ' && cells[i].ch != 0) last = i;
+  return last;
+}
+
+bool text_mode() { return pc::detail::text().mode == pc::detail::console_mode::text; }
+
+void show_cursor_at_text_cursor() {
+  const auto& t = pc::detail::text();
+  if (term.row == t.row && term.col == t.col) return;
+  char buf[16];
+  write_all(buf, put_cursor(buf, t.row, t.col));
+  term.row = t.row;
+  term.col = t.col;
+}
+
+}  // namespace
+
+int ansi_foreground(int colour) {
+  // EGA numbers blue before red, ANSI red before blue.
+  static constexpr int ansi_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int c = colour & 15;
+  return (c < 8 ? 30 : 90) + ansi_order[c & 7];
+}
+
+int glyph_utf8(std::uint8_t ch, char* out) {
+  char32_t cp = ch == 0 ? U' ' : pc::detail::cp437_to_unicode(ch);
+  if (cp < 0x20 || cp == 0x7F) cp = U' ';
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+std::size_t render_row_ansi(const pc::detail::text_cell (&cells)[80], int row, char* out) {
+  std::size_t n = put_cursor(out, row, 1);
+  const int last = last_non_blank(cells);
+  int colour = -1;
+  for (int i = 0; i <= last; ++i) {
+    const int c = cells[i].colour & 15;
+    // A blank shows no colour, so it need not switch it.
+    if (c != colour && cells[i].ch != ' ') {
+      n += put_colour(out + n, c);
+      colour = c;
+    }
+    n += static_cast<std::size_t>(glyph_utf8(cells[i].ch, out + n));
+  }
+  return n;
+}
+
+std::size_t render_row_plain(const pc::detail::text_cell (&cells)[80], char* out) {
+  std::size_t n = 0;
+  const int last = last_non_blank(cells);
+  for (int i = 0; i <= last; ++i) n += static_cast<std::size_t>(glyph_utf8(cells[i].ch, out + n));
+  return n;
+}
+
+key_list map_terminal_bytes(const unsigned char* b, std::size_t n, std::size_t& used) {
+  key_list list;
+  used = n > 0 ? 1 : 0;
+  if (n == 0) return list;
+  auto ext = [&](int scan, std::size_t len) {
+    used = len;
+    list.count = 1;
+    list.keys[0] = key_code{true, static_cast<std::uint8_t>(scan)};
+    return list;
+  };
+  auto plain = [&](int value, std::size_t len) {
+    used = len;
+    list.count = 1;
+    list.keys[0] = key_code{false, static_cast<std::uint8_t>(value)};
+    return list;
+  };
+  if (b[0] == 0x1B && n >= 3 && b[1] == 'O') {
+    if (b[2] >= 'P' && b[2] <= 'S') return ext(59 + (b[2] - 'P'), 3);  // F1-F4
+    if (b[2] == 'H') return ext(71, 3);
+    if (b[2] == 'F') return ext(79, 3);
+  }
+  if (b[0] == 0x1B && n >= 3 && b[1] == '[') {
+    switch (b[2]) {
+      case 'A': return ext(72, 3);
+      case 'B': return ext(80, 3);
+      case 'C': return ext(77, 3);
+      case 'D': return ext(75, 3);
+      case 'H': return ext(71, 3);
+      case 'F': return ext(79, 3);
+      default: break;
+    }
+    // ESC [ number ~
+    int num = 0;
+    std::size_t i = 2;
+    while (i < n && b[i] >= '0' && b[i] <= '9') num = num * 10 + (b[i++] - '0');
+    if (i > 2 && i < n && b[i] == '~') {
+      const std::size_t len = i + 1;
+      switch (num) {
+        case 1: case 7: return ext(71, len);
+        case 2: return ext(82, len);
+        case 3: return ext(83, len);
+        case 4: case 8: return ext(79, len);
+        case 5: return ext(73, len);
+        case 6: return ext(81, len);
+        case 15: return ext(63, len);
+        case 17: return ext(64, len);
+        case 18: return ext(65, len);
+        case 19: return ext(66, len);
+        case 20: return ext(67, len);
+        case 21: return ext(68, len);
+        case 23: return ext(133, len);
+        case 24: return ext(134, len);
+        default: used = len; return list;  // a key the PC never had
+      }
+    }
+  }
+  if (b[0] == 0x7F) return plain(8, 1);
+  if (b[0] == '\n') return plain(13, 1);
+  if (b[0] < 0x80) return plain(b[0], 1);
+  // A UTF-8 character: as many bytes as its lead byte says.
+  std::size_t len = (b[0] & 0xE0) == 0xC0 ? 2 : (b[0] & 0xF0) == 0xE0 ? 3 : (b[0] & 0xF8) == 0xF0 ? 4 : 1;
+  if (len > n) len = n;
+  char text[5] = {};
+  std::memcpy(text, b, len);
+  used = len;
+  return map_text(text);
+}
+
+void terminal_start() {
+  if (term.started) return;
+  term.started = true;
+  term.out_tty = ::isatty(STDOUT_FILENO) == 1;
+  term.in_tty = ::isatty(STDIN_FILENO) == 1;
+  if (term.in_tty && ::tcgetattr(STDIN_FILENO, &term.saved) == 0) {
+    termios raw = term.saved;
+    // Keys one at a time and unechoed, as getch reads them; Ctrl+C stays a signal.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    term.mode_changed = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+}
+
+void terminal_restore() {
+  if (term.restored || !term.started) return;
+  term.restored = true;
+  if (text_mode()) {
+    if (term.out_tty) {
+      write_str("\x1b[0m");
+      term.row = 0;
+      show_cursor_at_text_cursor();
+    } else {
+      // No terminal to have shown it on: the text screen as plain lines.
+      const auto& t = pc::detail::text();
+      int last = -1;
+      for (int r = 0; r < 25; ++r)
+        if (last_non_blank(t.cells[r]) >= 0) last = r;
+      if (last >= 0 && term.last_raw != '\n') write_str("\n");
+      char buf[row_text_room];
+      for (int r = 0; r <= last; ++r) {
+        std::size_t n = render_row_plain(t.cells[r], buf);
+        buf[n++] = '\n';
+        write_all(buf, n);
+      }
+    }
+  } else if (term.out_tty && term.colour >= 0) {
+    write_str("\x1b[0m");
+  }
+  // TCSAFLUSH: keys typed during the game never reach whatever runs next.
+  if (term.mode_changed) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &term.saved);
+}
+
+bool stdin_is_terminal() { return term.in_tty && !term.in_closed; }
+
+bool terminal_read_keys(key_buffer& buffer, int timeout_ms) {
+  if (!stdin_is_terminal()) return false;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  const int r = ::poll(&p, 1, timeout_ms);
+  if (r <= 0) return true;  // nothing yet, or a signal woke us
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL) && !(p.revents & POLLIN)) {
+    term.in_closed = true;
+    return false;
+  }
+  unsigned char bytes[64];
+  const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n == 0) {
+    term.in_closed = true;
+    return false;
+  }
+  if (n < 0) return true;
+  std::size_t at = 0;
+  while (at < static_cast<std::size_t>(n)) {
+    std::size_t used = 0;
+    const key_list keys = map_terminal_bytes(bytes + at, static_cast<std::size_t>(n) - at, used);
+    for (int i = 0; i < keys.count; ++i) key_push(buffer, keys.keys[i]);
+    at += used;
+  }
+  return true;
+}
+
+}  // namespace pc::sdl
+
+namespace pc::detail {
+
+void backend_console_bytes(const char* bytes, std::size_t n) {
+  pc::sdl::terminal_start();
+  if (n == 0) return;
+  pc::sdl::write_all(bytes, n);
+  pc::sdl::term.last_raw = bytes[n - 1];
+  pc::sdl::term.row = 0;  // the terminal moved its cursor itself
+}
+
+void backend_text_cleared() {
+  using pc::sdl::term;
+  pc::sdl::terminal_start();
+  if (!term.out_tty || !pc::sdl::text_mode()) return;
+  pc::sdl::write_str("\x1b[0m\x1b[H\x1b[2J");
+  term.colour = -1;
+  const auto& t = text();
+  char buf[pc::sdl::row_text_room];
+  for (int r = 0; r < 25; ++r) {
+    if (pc::sdl::last_non_blank(t.cells[r]) < 0) continue;
+    pc::sdl::write_all(buf, pc::sdl::render_row_ansi(t.cells[r], r + 1, buf));
+    term.colour = -1;  // the row left its last colour; don't rely on it
+  }
+  term.row = 0;
+  pc::sdl::show_cursor_at_text_cursor();
+}
+
+void backend_text_cell(int col, int row) {
+  using pc::sdl::term;
+  pc::sdl::terminal_start();
+  if (!term.out_tty || !pc::sdl::text_mode()) return;
+  if (col < 1 || col > 80 || row < 1 || row > 25) return;
+  const text_cell& cell = text().cells[row - 1][col - 1];
+  char buf[40];
+  std::size_t n = 0;
+  if (term.row != row || term.col != col) n += pc::sdl::put_cursor(buf + n, row, col);
+  const int colour = cell.colour & 15;
+  if (term.colour != colour) {
+    n += pc::sdl::put_colour(buf + n, colour);
+    term.colour = colour;
+  }
+  n += static_cast<std::size_t>(pc::sdl::glyph_utf8(cell.ch, buf + n));
+  pc::sdl::write_all(buf, n);
+  // At column 80 the terminal holds a pending wrap: place the next cell explicitly.
+  if (col < 80) {
+    term.row = row;
+    term.col = col + 1;
+  } else {
+    term.row = 0;
+  }
+}
+
+void backend_text_cursor() {
+  pc::sdl::terminal_start();
+  if (!pc::sdl::term.out_tty || !pc::sdl::text_mode()) return;
+  pc::sdl::show_cursor_at_text_cursor();
+}
+
+}  // namespace pc::detail

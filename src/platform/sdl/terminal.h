@@ -1,0 +1,42 @@
+// The terminal the game was started from is its text console: start-up text, error
+// messages and the 80 x 25 text screen go there, so the farewell screen stays after the
+// program ends. With no window the keys come from it too.
+#pragma once
+
+#include "platform/common/screen_memory.h"
+#include "platform/sdl/keys.h"
+
+#include <cstddef>
+
+namespace pc::sdl {
+
+// SGR foreground code for a text colour 0 to 15 (EGA order) on a 16-colour terminal.
+int ansi_foreground(int colour);
+// UTF-8 bytes of one code page 437 character into `out` (4 bytes room); returns the count.
+// Control and null characters show as a blank.
+int glyph_utf8(std::uint8_t ch, char* out);
+// One text row for a terminal: cursor to the row's start, each colour change as SGR,
+// glyphs as UTF-8; trailing blanks are left out. Returns the length written into `out`.
+constexpr std::size_t row_text_room = 80 * 12 + 32;
+std::size_t render_row_ansi(const pc::detail::text_cell (&cells)[80], int row, char* out);
+// The same row as plain text, trailing blanks trimmed, no line end.
+std::size_t render_row_plain(const pc::detail::text_cell (&cells)[80], char* out);
+
+// Key bytes a terminal sends in raw mode: the first key in `bytes`, and how many of them
+// it used (at least 1 when n > 0). Escape sequences of arrows, the grey block and the
+// function keys become extended keys; a lone Escape is 27, Enter 13, Delete-as-Backspace 8.
+key_list map_terminal_bytes(const unsigned char* bytes, std::size_t n, std::size_t& used);
+
+// Set up once: which of stdin/stdout are terminals; stdin to non-canonical mode without
+// echo (Ctrl+C still raises SIGINT).
+void terminal_start();
+// Undo every change: the text screen dumped when stdout is no terminal, attributes reset,
+// the cursor at the text cursor, stdin's mode back (typed-ahead keys dropped).
+// Safe to call more than once and from a signal handler.
+void terminal_restore();
+// Keys typed on the terminal into `buffer`; waits up to `timeout_ms` for the first.
+// False when stdin is no terminal or is closed: nothing will ever come.
+bool terminal_read_keys(key_buffer& buffer, int timeout_ms);
+bool stdin_is_terminal();
+
+}  // namespace pc::sdl
