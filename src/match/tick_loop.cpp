@@ -1,7 +1,92 @@
-// Placeholder until the real code lands.
+// The loop that plays a round, and the fixed order of one tick.
 #include "match/tick_loop.h"
 
+#include "arena/arena_events.h"
+#include "control/computer_steering.h"
+#include "control/human_keys.h"
+#include "match/end_screens.h"
+#include "match/movement.h"
+#include "platform/keyboard.h"
+#include "sound/tones.h"
+
 namespace sk {
-tick_result play_round(const game_settings&, match_state&) { return tick_escape; }
-tick_result run_tick(const game_settings&, match_state&) { return tick_escape; }
+
+namespace {
+
+// Green first, then blue.
+struct both_players_list {
+  player_state* items[2];
+  player_state* const* begin() const { return items; }
+  player_state* const* end() const { return items + 2; }
+};
+both_players_list both_players(match_state& match) { return {{&match.green, &match.blue}}; }
+
+constexpr std::int16_t escape_key = 27;
+constexpr std::int16_t winning_score = 5;
+
+void steer(const game_settings& settings, match_state& match) {
+  switch (settings.control_mode) {
+    case 2:
+      steer_by_keys(match, settings);
+      steer_by_computer(player_id::green, match, settings);
+      break;
+    case 3:
+      steer_by_keys(match, settings);
+      steer_by_computer(player_id::blue, match, settings);
+      break;
+    case 4:
+      // One byte a tick and never the second one at once: an extended key reaches
+      // last_key over two ticks. It only serves the Escape test.
+      if (pc::kbhit() != 0) match.last_key = static_cast<std::int16_t>(pc::getch());
+      steer_by_computer(player_id::green, match, settings);
+      steer_by_computer(player_id::blue, match, settings);
+      break;
+    default:
+      steer_by_keys(match, settings);
+      break;
+  }
+}
+
+}  // namespace
+
+tick_result play_round(const game_settings& settings, match_state& match) {
+  for (;;) {
+    if (match.last_key == escape_key) return tick_escape;
+    const tick_result r = run_tick(settings, match);
+    if (r != tick_continue) return r;
+  }
+}
+
+tick_result run_tick(const game_settings& settings, match_state& match) {
+  steer(settings, match);
+
+  // Blue moves first, then green; both only read, so both see the last tick's screen.
+  move_player(match.blue, computer_steered(player_id::blue, settings.control_mode),
+              match.look_distance);
+  move_player(match.green, computer_steered(player_id::green, settings.control_mode),
+              match.look_distance);
+
+  tick_click(settings.sound_on, settings.tick_delay);
+
+  // A crash ends the tick here, before the score test: the fifth point is noticed at
+  // the end of the next round's first tick.
+  if (settle_heads(settings, match)) return tick_crash;
+
+  roll_arena_events(settings);
+
+  if (match.green_score == winning_score) {
+    show_match_winner(settings, player_id::green);
+    return tick_won;
+  }
+  if (match.blue_score == winning_score) {
+    show_match_winner(settings, player_id::blue);
+    return tick_won;
+  }
+
+  for (player_state* p : both_players(match)) {
+    if (p->opening_turn_pending == 1) p->opening_ticks = static_cast<std::int16_t>(p->opening_ticks + 1);
+  }
+  return tick_continue;
+}
+
 }  // namespace sk
