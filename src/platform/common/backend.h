@@ -20,4 +20,8 @@ void backend_text_cursor();
 // time(): seconds since 1970.
 long backend_time();
 
+// If set, sees every byte printf and cprintf produce, in any mode, before it is shown.
+// The headless backend keeps them for the tests; the real one leaves it unset.
+extern void (*stdout_recorder)(const char* bytes, std::size_t n);
+
 }  // namespace pc::detail

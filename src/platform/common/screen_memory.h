@@ -47,4 +47,8 @@ text_screen& text();
 // Height of a console text cell on the graphics page: 16 at 480 rows, 14 at 350.
 int graphics_cell_height();
 
+// Everything the shared services keep back to its state at power-on: page closed and
+// black, text screen blank in raw mode, rand state 1. For the headless reset.
+void reset_shared_state();
+
 }  // namespace pc::detail
