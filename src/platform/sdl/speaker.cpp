@@ -4,6 +4,8 @@
 #include "platform/speaker.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,9 +28,10 @@ constexpr std::int64_t latency_ns = 30'000'000;    // room for late or bunched c
 // time again: repeating or skipping silence is harmless, and it keeps a drifting device
 // from eating the latency.
 constexpr std::int64_t quiet_realign_ns = 15'000'000;
-// A device that stalled this long is followed at any cost.
-constexpr std::int64_t stall_realign_ns = 500'000'000;
-constexpr std::size_t ring_capacity = 4096;        // about 2 s of the busiest clicking
+// A device that stalled (or, like the disk writer, runs a per cent slow through a long
+// stretch of sound) this far is followed at any cost.
+constexpr std::int64_t stall_realign_ns = 2'000'000'000;
+constexpr std::size_t ring_capacity = 8192;        // over 2 s of the fastest clicking
 constexpr std::size_t block_capacity = 512;        // changes taken into one callback
 
 struct timed_state {
@@ -121,14 +124,29 @@ void fill(void*, Uint8* stream, int len) {
                             std::memory_order_release);
 }
 
-}  // namespace
-
-void audio_open() {
-  if (device != 0) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    tell_no_audio(SDL_GetError());
-    return;
+// The sound libraries under SDL write their own complaints to stderr while they look
+// for a device, over the game's terminal; our one line says what matters.
+struct quiet_stderr {
+  int saved = -1;
+  quiet_stderr() {
+    std::fflush(stderr);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd < 0) return;
+    saved = ::dup(2);
+    if (saved >= 0) ::dup2(null_fd, 2);
+    ::close(null_fd);
   }
+  ~quiet_stderr() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+  }
+};
+
+bool open_device(SDL_AudioSpec& have) {
+  quiet_stderr hush;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audio_subsystem_up = true;
   SDL_AudioSpec want{};
   want.freq = stream_rate;
@@ -136,11 +154,18 @@ void audio_open() {
   want.channels = 1;
   want.samples = stream_frames;
   want.callback = fill;
-  SDL_AudioSpec have{};
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device == 0) {
+  return device != 0;
+}
+
+}  // namespace
+
+void audio_open() {
+  if (device != 0) return;
+  SDL_AudioSpec have{};
+  if (!open_device(have)) {
     tell_no_audio(SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audio_subsystem_up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio_subsystem_up = false;
     return;
   }
