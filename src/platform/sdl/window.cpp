@@ -228,15 +228,26 @@ bool start_video() {
   const int n = SDL_GetNumVideoDrivers();
   for (int i = 0; i < n; ++i) {
     const char* name = SDL_GetVideoDriver(i);
-    if (!name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0) continue;
+    // These start without any display and show nothing.
+    if (!name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+        std::strcmp(name, "evdev") == 0)
+      continue;
+    if (std::strcmp(name, "wayland") == 0 && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+      continue;  // no compositor to find, and it would complain on stderr
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       win.video_started = true;
       return true;
     }
-    if (!first_error[0]) std::snprintf(first_error, sizeof first_error, "%s", SDL_GetError());
+    if (!first_error[0]) {
+      // The subsystem's clean-up overwrote the reason; the driver alone tells it again.
+      if (SDL_VideoInit(name) == 0) SDL_VideoQuit();
+      std::snprintf(first_error, sizeof first_error, "%s", SDL_GetError());
+    }
   }
-  std::snprintf(win.reason, sizeof win.reason, "%s", first_error[0] ? first_error : "No display found");
+  const bool no_display = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+  std::snprintf(win.reason, sizeof win.reason, "%s%s", first_error[0] ? first_error : "No video driver",
+                no_display ? " (no display: DISPLAY is not set)" : "");
   return false;
 }
 
@@ -367,6 +378,8 @@ void backend_close_graphics() {
   if (win.window) SDL_DestroyWindow(win.window);
   win.window = nullptr;
   win.surface = nullptr;
+  if (win.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  win.video_started = false;
   pc::sdl::in.repeat.held = false;
 }
 
