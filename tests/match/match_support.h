@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "match/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
 #include "menu/game_settings.h"
+#include "platform/console.h"
 #include "platform/graphics.h"
+#include "support/headless_fixture.h"
 
 namespace match_support {
 
@@ -43,6 +46,21 @@ inline void open_round(sk::match_state& m, const sk::game_settings& s) {
 inline void enter_round(sk::match_state& m, const sk::game_settings& s) {
   pc::cleardevice();
   sk::setup_round(m, s);
+}
+
+// A text cell of row 25, where the scores are written, as hex pixels.
+inline std::string score_cell(int column, int height) {
+  const int cell_h = height == 480 ? 16 : 14;
+  const int x = 8 * (column - 1), y = cell_h * 24;
+  return support::page_hex(x, y, x + 7, y + cell_h - 1);
+}
+
+// The same cell with `digit` written alone on a cleared screen.
+inline std::string digit_alone(int column, int digit, int height) {
+  pc::cleardevice();
+  pc::gotoxy(column, 25);
+  pc::printf("%d", digit);
+  return score_cell(column, height);
 }
 
 }  // namespace match_support

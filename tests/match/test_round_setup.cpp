@@ -104,20 +104,6 @@ std::string geometry_name(const ::testing::TestParamInfo<geometry_case>& p) {
 INSTANTIATE_TEST_SUITE_P(AllArenas, RoundSetupGeometry, ::testing::ValuesIn(geometries),
                          geometry_name);
 
-// The digit cells of the scoreboard compared with a digit written alone at that cell.
-std::string cell_of(int column, int height) {
-  const int cell_h = height == 480 ? 16 : 14;
-  const int x = 8 * (column - 1), y = cell_h * 24;
-  return support::page_hex(x, y, x + 7, y + cell_h - 1);
-}
-
-std::string digit_alone(int column, int digit, int height) {
-  pc::cleardevice();
-  pc::gotoxy(column, 25);
-  pc::printf("%d", digit);
-  return cell_of(column, height);
-}
-
 struct label_box {
   int x, y, chars, colour;
 };
@@ -141,7 +127,7 @@ TEST_P(Scoreboard, LabelsAndScoresStandWhereTheyBelong) {
   }
   EXPECT_EQ(support::count_colour(0, 0, 639, height - 1, 14), 0) << "no marker in mode 1";
 
-  const std::string green_cell = cell_of(15, height), blue_cell = cell_of(78, height);
+  const std::string green_cell = score_cell(15, height), blue_cell = score_cell(78, height);
   EXPECT_EQ(green_cell, digit_alone(15, 4, height)) << "green's score right of its label";
   EXPECT_EQ(blue_cell, digit_alone(78, 1, height)) << "blue's score right of its label";
 }
