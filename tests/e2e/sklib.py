@@ -1,0 +1,482 @@
+"""Helpers for end-to-end tests of the real program: an Xvfb server, sk in a terminal
+(tmux) or on pipes, its window found, read back into game pixels, keys sent to it,
+the terminal read, sound captured to a file. Python 3 standard library only.
+
+Everything started here is stopped again: use the classes as context managers.
+
+    with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True) as sk:
+        win = sk.window()
+        shot = sk.screenshot(win)
+        assert shot.game_pixel(78, 200) == 15
+"""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import uuid
+
+# The EGA/VGA default palette, index -> (r, g, b).
+PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+_INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
+
+# How the disk audio driver is set up; the speaker opens mono 32-bit float at 48000 Hz.
+AUDIO_RATE = 48000
+
+
+class TestFailure(Exception):
+    pass
+
+
+def wait_until(predicate, timeout, interval=0.02, what="condition"):
+    """Polls `predicate` until it returns something true; that value, or TestFailure."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TestFailure("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def fit_screen(out_w, out_h):
+    """Where the game puts its 640 x 480 (or 640 x 350, stretched) page in a window."""
+    scale = min(out_w // 640, out_h // 480)
+    if scale >= 1:
+        w, h = 640 * scale, 480 * scale
+    elif out_w * 3 >= out_h * 4:
+        h = out_h
+        w = out_h * 4 // 3
+    else:
+        w = out_w
+        h = out_w * 3 // 4
+    return (out_w - w) // 2, (out_h - h) // 2, w, h
+
+
+class Screenshot:
+    """A window's content, and read back as game pixels (palette indices).
+
+    Pixels are decoded from the dump only when asked for, so taking one is quick."""
+
+    def __init__(self, image, page_height=480):
+        self.image = image
+        self.width = image.width
+        self.height = image.height
+        self.page_height = page_height
+        self.view = fit_screen(self.width, self.height)
+
+    def window_rgb(self, x, y):
+        return self.image.rgb(x, y)
+
+    def save_ppm(self, path):
+        """For a look by eye (e.g. convert it to PNG)."""
+        with open(path, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (self.width, self.height))
+            f.write(bytes(c for y in range(self.height) for x in range(self.width) for c in self.window_rgb(x, y)))
+
+    def _centre(self, gx, gy):
+        vx, vy, vw, vh = self.view
+        # The middle of the block of window pixels that shows game pixel (gx, gy).
+        x0 = (gx * vw + 639) // 640
+        x1 = ((gx + 1) * vw + 639) // 640
+        y0 = (gy * vh + self.page_height - 1) // self.page_height
+        y1 = ((gy + 1) * vh + self.page_height - 1) // self.page_height
+        return vx + (x0 + max(x1 - 1, x0)) // 2, vy + (y0 + max(y1 - 1, y0)) // 2
+
+    def game_pixel(self, gx, gy):
+        """Palette index of game pixel (gx, gy), or -1 for a colour not in the palette."""
+        return _INDEX_OF.get(self.window_rgb(*self._centre(gx, gy)), -1)
+
+    def game_row(self, gy, x0=0, x1=639):
+        return [self.game_pixel(x, gy) for x in range(x0, x1 + 1)]
+
+    def game_pixels(self):
+        """The whole page as a list of rows of palette indices."""
+        return [self.game_row(y) for y in range(self.page_height)]
+
+    def count(self, colour, x0=0, y0=0, x1=639, y1=None):
+        """How many game pixels in the rectangle (both corners included) have `colour`."""
+        if y1 is None:
+            y1 = self.page_height - 1
+        return sum(1 for y in range(y0, y1 + 1) for x in range(x0, x1 + 1) if self.game_pixel(x, y) == colour)
+
+    def bars_black(self):
+        """Everything outside the page's box is black."""
+        vx, vy, vw, vh = self.view
+        for y in range(0, self.height, 7):
+            for x in range(0, self.width, 7):
+                inside = vx <= x < vx + vw and vy <= y < vy + vh
+                if not inside and self.window_rgb(x, y) != (0, 0, 0):
+                    return False
+        return True
+
+
+class XwdImage:
+    """An xwd dump of a TrueColor window (ZPixmap, 24 or 32 bits a pixel)."""
+
+    def __init__(self, data):
+        fields = struct.unpack(">25I", data[:100])
+        (header_size, version, pixmap_format, _depth, self.width, self.height, _xoffset, byte_order,
+         _unit, _bit_order, _pad, bits_per_pixel, self.bytes_per_line, _visual_class,
+         self.red_mask, self.green_mask, self.blue_mask, _bits_per_rgb, _entries, ncolors) = fields[:20]
+        if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
+            raise TestFailure("xwd: unexpected format (version %d, format %d, %d bpp)"
+                              % (version, pixmap_format, bits_per_pixel))
+        self.data = data
+        self.offset = header_size + ncolors * 12
+        self.bpp = bits_per_pixel // 8
+        self.endian = "little" if byte_order == 0 else "big"
+        self.shifts = [_low_bit(m) for m in (self.red_mask, self.green_mask, self.blue_mask)]
+
+    def rgb(self, x, y):
+        i = self.offset + y * self.bytes_per_line + x * self.bpp
+        v = int.from_bytes(self.data[i:i + self.bpp], self.endian)
+        return ((v & self.red_mask) >> self.shifts[0], (v & self.green_mask) >> self.shifts[1],
+                (v & self.blue_mask) >> self.shifts[2])
+
+
+def _low_bit(mask):
+    s = 0
+    while mask and not (mask >> s) & 1:
+        s += 1
+    return s
+
+
+class Xvfb:
+    """An X server on a free display number, 1024 x 768 x 24 by default."""
+
+    def __init__(self, width=1024, height=768, timeout=15):
+        self.size = (width, height)
+        self.timeout = timeout
+        self.proc = None
+        self.display = None
+
+    def __enter__(self):
+        if not shutil.which("Xvfb"):
+            raise TestFailure("Xvfb is not installed")
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        end = time.monotonic() + self.timeout
+        try:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > end or self.proc.poll() is not None:
+                    raise TestFailure("Xvfb did not start")
+                import select
+                ready, _, _ = select.select([r], [], [], 0.2)
+                if ready:
+                    chunk = os.read(r, 16)
+                    if not chunk:
+                        raise TestFailure("Xvfb did not report its display")
+                    number += chunk
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        finally:
+            os.close(r)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return False
+
+
+class Sk:
+    """The program under test, started in a tmux terminal (tmux=True) or on pipes.
+
+    env: extra environment (e.g. {"SK_SCREEN": "640x350"}); display None leaves it
+    without DISPLAY. audio_file: capture the sound there with SDL's disk driver.
+    stdin_closed (pipe mode): stdin from /dev/null instead of a pipe.
+    """
+
+    def __init__(self, sk_path, display=None, tmux=True, env=None, audio_file=None,
+                 stdin_closed=False, cols=100, rows=30, cwd=None):
+        self.sk_path = os.path.abspath(sk_path)
+        self.display = display
+        self.use_tmux = tmux
+        self.extra_env = dict(env or {})
+        self.audio_file = audio_file
+        self.stdin_closed = stdin_closed
+        self.size = (cols, rows)
+        self.cwd = cwd
+        self.tmp = tempfile.mkdtemp(prefix="sk-e2e-")
+        self.proc = None
+        self.session = None
+        self.socket = "sk-e2e-" + uuid.uuid4().hex[:12]
+        self.rc_file = os.path.join(self.tmp, "rc")
+        self.pid_file = os.path.join(self.tmp, "pid")
+        self.returncode = None
+
+    # --- environment -------------------------------------------------------------
+    def environment(self):
+        env = dict(os.environ)
+        for k in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TMUX", "TMUX_PANE"):
+            env.pop(k, None)
+        if self.display:
+            env["DISPLAY"] = self.display
+        if self.audio_file:
+            env["SDL_AUDIODRIVER"] = "disk"
+            env["SDL_DISKAUDIOFILE"] = self.audio_file
+        else:
+            env.setdefault("SDL_AUDIODRIVER", "dummy")
+        env.update(self.extra_env)
+        return env
+
+    def _x_env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display or ""
+        return env
+
+    def tmux(self, *args, check=True, timeout=10):
+        cmd = ["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args)
+        return subprocess.run(cmd, check=check, timeout=timeout, capture_output=True, text=True)
+
+    # --- start and end -----------------------------------------------------------
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self):
+        env = self.environment()
+        if self.use_tmux:
+            if not shutil.which("tmux"):
+                raise TestFailure("tmux is not installed")
+            # The pane stays after sk ends (sleep) so the terminal can still be read.
+            script = 'echo $$ > "%s"; "%s"; echo $? > "%s.tmp"; mv "%s.tmp" "%s"; exec sleep 600' % (
+                self.pid_file, self.sk_path, self.rc_file, self.rc_file, self.rc_file)
+            self.session = "sk"
+            # A private tmux server started with our environment: the pane gets it all.
+            subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
+                            "-x", str(self.size[0]), "-y", str(self.size[1]), "sh -c " + _sh_quote(script)],
+                           check=True, timeout=10, env=env, capture_output=True, cwd=self.cwd)
+            self.tmux("set-option", "-g", "status", "off", check=False)
+        else:
+            self.proc = subprocess.Popen(
+                [self.sk_path], env=env, cwd=self.cwd,
+                stdin=subprocess.DEVNULL if self.stdin_closed else subprocess.PIPE,
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self
+
+    def stop(self):
+        if self.proc is not None:
+            if self.proc.poll() is None:
+                self.proc.kill()
+            try:
+                self.proc.communicate(timeout=5)
+            except Exception:
+                pass
+        if self.session is not None:
+            pid = self._sk_pid()
+            if pid and self.returncode is None and not os.path.exists(self.rc_file):
+                try:
+                    os.kill(pid, 9)
+                except OSError:
+                    pass
+            self.tmux("kill-server", check=False)
+            self.session = None
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _sk_pid(self):
+        """The pid of the shell that runs sk (in tmux mode sk is its child)."""
+        try:
+            shell = int(open(self.pid_file).read())
+        except (OSError, ValueError):
+            return None
+        try:
+            out = subprocess.run(["pgrep", "-P", str(shell)], capture_output=True, text=True, timeout=5).stdout.split()
+            return int(out[0]) if out else None
+        except Exception:
+            return None
+
+    def wait(self, timeout=10):
+        """The exit code; TestFailure when sk has not ended within `timeout` seconds."""
+        if self.returncode is not None:
+            return self.returncode
+        if self.proc is not None:
+            try:
+                self.stdout, self.stderr = self.proc.communicate(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                raise TestFailure("sk did not end within %.1f s" % timeout)
+            self.returncode = self.proc.returncode
+            return self.returncode
+
+        def done():
+            try:
+                return open(self.rc_file).read().strip() or None
+            except OSError:
+                return None
+        self.returncode = int(wait_until(done, timeout, what="sk to end"))
+        return self.returncode
+
+    def running(self):
+        if self.proc is not None:
+            return self.proc.poll() is None
+        return not os.path.exists(self.rc_file)
+
+    # --- terminal ----------------------------------------------------------------
+    def terminal(self, colours=False):
+        """What the tmux pane shows (with -e escape sequences when `colours`)."""
+        args = ["capture-pane", "-p", "-t", self.session]
+        if colours:
+            args.insert(2, "-e")
+        return self.tmux(*args).stdout
+
+    def cursor(self):
+        """(column, row) of the pane's cursor, counted from 1."""
+        out = self.tmux("display-message", "-p", "-t", self.session, "#{cursor_x} #{cursor_y}").stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1
+
+    def send_terminal_keys(self, *keys):
+        """tmux send-keys: key names such as "Enter", "C-c", or literal text."""
+        self.tmux("send-keys", "-t", self.session, *keys)
+
+    def write_stdin(self, data):
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    # --- window ------------------------------------------------------------------
+    def window(self, timeout=10):
+        """The X window id of the game's window."""
+        def find():
+            try:
+                r = subprocess.run(["xdotool", "search", "--name", "^STEZKOVKA\\+$"], env=self._x_env(),
+                                   capture_output=True, text=True, timeout=5)
+            except subprocess.TimeoutExpired:
+                return None
+            ids = r.stdout.split()
+            return ids[-1] if ids else None
+        return wait_until(find, timeout, interval=0.05, what="the STEZKOVKA+ window")
+
+    def window_size(self, win):
+        r = subprocess.run(["xwininfo", "-id", str(win)], env=self._x_env(), capture_output=True, text=True, timeout=5)
+        w = h = None
+        for line in r.stdout.splitlines():
+            line = line.strip()
+            if line.startswith("Width:"):
+                w = int(line.split()[1])
+            elif line.startswith("Height:"):
+                h = int(line.split()[1])
+        return w, h
+
+    def screenshot(self, win, page_height=None):
+        """The window's content now, read back as game pixels."""
+        if page_height is None:
+            page_height = 350 if self.extra_env.get("SK_SCREEN") == "640x350" else 480
+        r = subprocess.run(["xwd", "-id", str(win), "-silent"], env=self._x_env(), capture_output=True, timeout=10)
+        if r.returncode != 0:
+            raise TestFailure("xwd failed: %s" % r.stderr.decode(errors="replace").strip())
+        return Screenshot(XwdImage(r.stdout), page_height)
+
+    def wait_for_screen(self, win, predicate, timeout=10, what="the screen"):
+        """Screenshots until `predicate(shot)` holds; the shot that matched."""
+        def check():
+            try:
+                shot = self.screenshot(win)
+            except TestFailure:
+                return None
+            return shot if predicate(shot) else None
+        return wait_until(check, timeout, interval=0.03, what=what)
+
+    def key(self, win, *keys):
+        """xdotool key names: "Escape", "Return", "space", "1", "ctrl+c", "Up", ..."""
+        subprocess.run(["xdotool", "key", "--window", str(win)] + list(keys), env=self._x_env(),
+                       check=True, timeout=10, capture_output=True)
+
+    def type(self, win, text):
+        subprocess.run(["xdotool", "type", "--window", str(win), text], env=self._x_env(),
+                       check=True, timeout=10, capture_output=True)
+
+    def close_window(self, win):
+        """Asks the window to close as a window manager would (WM_DELETE_WINDOW)."""
+        send_wm_delete(self.display, int(win))
+
+
+def _sh_quote(s):
+    return "'" + s.replace("'", "'\\''") + "'"
+
+
+def send_wm_delete(display, win):
+    """Sends WM_DELETE_WINDOW to `win` through libX11 (ctypes), as a window manager does."""
+    path = ctypes.util.find_library("X11") or "libX11.so.6"
+    x = ctypes.CDLL(path)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise TestFailure("cannot open display %s" % display)
+    try:
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = win
+        ev.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.data[1] = 0  # CurrentTime
+        x.XSendEvent(dpy, win, 0, 0, ctypes.byref(ev))
+        x.XFlush(dpy)
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+class Results:
+    """Counts checks and prints the closing line "N passed, N failed"."""
+
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, fn):
+        try:
+            fn()
+        except Exception as e:  # every failure is a failed check, with its reason
+            self.failed += 1
+            print("FAIL %s: %s" % (name, e), flush=True)
+        else:
+            self.passed += 1
+            print("ok   %s" % name, flush=True)
+
+    def finish(self):
+        print("%d passed, %d failed" % (self.passed, self.failed), flush=True)
+        return 0 if self.failed == 0 and self.passed > 0 else 1
