@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/random.h"
 #include "shell/layout.h"
+#include "support/headless_fixture.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct region {
 region region_at(int height, int arena_size) {
   const bool tall = height == 480;
   switch (arena_size) {
-    case 3: return {18, 606, 16, tall ? 348 : 261};
+    case 3: return {18, 606, tall ? 16 : 12, tall ? 348 : 261};
     case 2: return {114, 396, tall ? 112 : 84, tall ? 148 : 111};
     default: return {156, 312, tall ? 160 : 120, tall ? 60 : 45};
   }
@@ -54,14 +55,7 @@ tick_draws predict(reference_lcg& lcg, const region& r, int obstacle_odds) {
   return d;
 }
 
-void open_screen(int height) {
-  pc::headless::machine m;
-  m.height = height;
-  pc::headless::reset(m);
-  int driver = 0, graphics_mode = 0;
-  pc::initgraph(&driver, &graphics_mode, "");
-  sk::compute_layout();
-}
+void open_screen(int height) { support::start_machine(height == 480 ? support::vga() : support::ega()); }
 
 sk::game_settings settings(std::int16_t arena_size, std::int16_t obstacle_level, std::int16_t slow_points_on) {
   sk::game_settings s{};

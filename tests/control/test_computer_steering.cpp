@@ -307,7 +307,7 @@ TEST(ComputerOpeningRule, ComesInTick102OrTick112ForGreenInTheDemo) {
 
 TEST(ComputerOpeningRule, TurnsRightFromTenUpOfRandom20) {
   int rights = 0, lefts = 0;
-  for (unsigned seed = 1; seed <= 40; ++seed) {
+  for (unsigned seed = 977; seed <= 40 * 977; seed += 977) {
     SCOPED_TRACE(seed);
     pc::srand(seed);
     player_state p = fresh_player();
