@@ -270,8 +270,12 @@ class Sk:
             if not shutil.which("tmux"):
                 raise TestFailure("tmux is not installed")
             # The pane stays after sk ends (sleep) so the terminal can still be read.
-            script = 'echo $$ > "%s"; "%s"; echo $? > "%s.tmp"; mv "%s.tmp" "%s"; exec sleep 600' % (
-                self.pid_file, self.sk_path, self.rc_file, self.rc_file, self.rc_file)
+            # The shell traps SIGINT (Ctrl+C on the terminal goes to it too) so that it lives
+            # to write sk's exit code; sk itself starts with the default disposition.
+            # The terminal's settings before and after are kept for terminal_restored().
+            script = ('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; "{sk}"; rc=$?; '
+                      'stty -g > "{tmp}/stty.after"; echo $rc > "{rc}.tmp"; mv "{rc}.tmp" "{rc}"; exec sleep 600'
+                      ).format(pid=self.pid_file, tmp=self.tmp, sk=self.sk_path, rc=self.rc_file)
             self.session = "sk"
             # A private tmux server started with our environment: the pane gets it all.
             subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
@@ -342,6 +346,12 @@ class Sk:
         return not os.path.exists(self.rc_file)
 
     # --- terminal ----------------------------------------------------------------
+    def terminal_restored(self):
+        """After sk ended in tmux: the terminal's settings are as they were before it."""
+        self.wait(timeout=5)
+        with open(os.path.join(self.tmp, "stty.before")) as a, open(os.path.join(self.tmp, "stty.after")) as b:
+            return a.read() == b.read()
+
     def terminal(self, colours=False):
         """What the tmux pane shows (with -e escape sequences when `colours`)."""
         args = ["capture-pane", "-p", "-t", self.session]

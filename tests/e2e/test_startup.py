@@ -87,6 +87,26 @@ def main(sk_path):
                 raise sklib.TestFailure("break message missing; terminal shows:\n%s" % text)
 
         results.check("Ctrl+C in the window: message on the terminal, exit code 0", ctrl_c_ends)
+
+    # Two more ways to break in, each from the menu, which waits in getch.
+    ways = [
+        ("closing the window ends it with exit code 0", lambda sk, win: sk.close_window(win)),
+        ("Ctrl+C on the terminal ends it with exit code 0", lambda sk, win: sk.send_terminal_keys("C-c")),
+    ]
+    for name, act in ways:
+        def run(act=act):
+            with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True) as sk:
+                win = sk.window(timeout=15)
+                sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu")
+                time.sleep(0.2)
+                act(sk, win)
+                code = sk.wait(timeout=5)
+                if code != 0:
+                    raise sklib.TestFailure("exit code %d, expected 0" % code)
+                text = sk.terminal()
+                if "Control-Break stisknut.  Program je prerusen..." not in text:
+                    raise sklib.TestFailure("break message missing; terminal shows:\n%s" % text)
+        results.check(name, run)
     return results.finish()
 
 
