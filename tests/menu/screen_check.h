@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "shell/layout.h"
+#include "support/headless_fixture.h"
 
 namespace sk_test {
 
@@ -88,26 +89,6 @@ inline bool page_is_black() {
     for (int x = 0; x < page.width; ++x)
       if (page.pixels[y][x] != 0) return false;
   return true;
-}
-
-// A fresh machine with graphics started and the layout computed, as after start-up.
-inline void start_machine(const pc::headless::machine& m = {}) {
-  pc::headless::reset(m);
-  int driver = 0, mode = 0;
-  pc::initgraph(&driver, &mode, "");
-  sk::compute_layout();
-}
-
-// Runs `body` until the program ends or the scripted keys run out.
-template <typename F>
-pc::headless::program_end run_until_end(F&& body) {
-  try {
-    body();
-  } catch (const pc::headless::program_end& end) {
-    return end;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return {-1, false, false};
 }
 
 }  // namespace sk_test

@@ -63,12 +63,12 @@ bool same_settings(const sk::game_settings& a, const sk::game_settings& b) {
 class Menu : public ::testing::Test {
  protected:
   void SetUp() override {
-    sk_test::start_machine();
+    support::start_machine();
     settings = defaults();
   }
   // Runs the menu over the scripted keys until they run out.
   void run_out_of_keys() {
-    const auto end = sk_test::run_until_end([&] { sk::run_menu(settings, match); });
+    const auto end = support::run_to_end([&] { sk::run_menu(settings, match); });
     EXPECT_TRUE(end.keys_ran_out);
   }
   sk::game_settings settings{};
@@ -100,7 +100,7 @@ TEST_F(Menu, FrameStripesTitleAndTexts) {
 }
 
 TEST_F(Menu, FrameOnTheShorterScreenFollowsTheGrid) {
-  sk_test::start_machine({640, 350});
+  support::start_machine(support::ega());
   ASSERT_EQ(sk::unit_y, 3);
   sk::draw_menu_frame();
   EXPECT_EQ(pixel(0, 36), 15);

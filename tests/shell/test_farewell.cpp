@@ -23,7 +23,7 @@ int cell_char(int col, int row) { return pc::detail::text().cells[row - 1][col -
 
 class Farewell : public ::testing::Test {
  protected:
-  void SetUp() override { sk_test::start_machine(); }
+  void SetUp() override { support::start_machine(); }
 };
 
 TEST_F(Farewell, EveryLineIsFiftyFiveCharacters) {

@@ -60,7 +60,7 @@ TEST(Flow, ADeclinedQuestionDrawsTheMenuAgainWithTheSettingsKept) {
   hl::key_at(2100, 13);   // green player to the computer
   hl::key_at(2200, 27);
   hl::key_at(2300, 'n');
-  const auto end = sk_test::run_until_end([] { sk::run_game(); });
+  const auto end = support::run_to_end([] { sk::run_game(); });
   EXPECT_TRUE(end.keys_ran_out) << "back in the menu, waiting";
   EXPECT_EQ(hl::now_ms(), 2300u + 300u) << "the rising sweep, then the menu";
   EXPECT_EQ(count_sounds_from(2300, 2600), 30) << "rising sweep";

@@ -17,7 +17,7 @@ const std::string loading = "\r\nLoading Stezkovka+....";
 const std::string prompt = "Stisknete nejakou klavesu...";
 
 pc::headless::program_end run_game_until_end() {
-  return sk_test::run_until_end([] { sk::run_game(); });
+  return support::run_to_end([] { sk::run_game(); });
 }
 
 TEST(StartUp, LoadingTextThenHalfASecond) {
@@ -152,7 +152,8 @@ TEST(CtrlBreak, FromTheMenu) {
   hl::key_at(2500, '4');
   const auto end = run_game_until_end();
   expect_broken_off(end);
-  EXPECT_EQ(hl::now_ms(), 2520u) << "noticed at the next keyboard poll, after the beep";
+  // The break's own key byte wakes the menu's wait; after its beep the next poll ends it.
+  EXPECT_EQ(hl::now_ms(), 2020u);
 }
 
 TEST(CtrlBreak, DuringTheLoadingText) {
