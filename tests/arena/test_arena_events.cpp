@@ -9,6 +9,7 @@
 
 #include "arena/arena_events.h"
 #include "match/match_state.h"
+#include "match/movement.h"
 #include "platform/common/font.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
@@ -184,6 +185,30 @@ TEST(ArenaEvents, SlowingPointReplacesOnePixelAndOpensATrail) {
     EXPECT_EQ(pc::getpixel(d.point_x, d.point_y - 1), 0);
     EXPECT_EQ(pc::getpixel(d.point_x, d.point_y + 1), 0);
   }
+}
+
+// A player heading into the gap takes the slowing point instead of crashing into the trail.
+TEST(ArenaEvents, PlayerCrossesATrailThroughASlowingPoint) {
+  const region r = region_at(350, 2);
+  const unsigned seed = find_seed(r, 1200, [](const tick_draws& d) { return d.point_roll < 10; });
+  reference_lcg lcg{seed};
+  const tick_draws d = predict(lcg, r, 1200);
+  open_screen(350);
+  pc::setcolor(3);
+  pc::setlinestyle(0, 10, 1);
+  pc::line(d.point_x - 5, d.point_y, d.point_x + 5, d.point_y);
+  sk::player_state p{};
+  p.x = static_cast<std::int16_t>(d.point_x);
+  p.y = static_cast<std::int16_t>(d.point_y - 1);
+  p.heading = 3;
+  sk::player_state before = p;
+  sk::move_player(before, false, 25);
+  EXPECT_TRUE(sk::is_blocking(before.hit_probe)) << "the trail blocks before the point falls";
+  pc::srand(seed);
+  sk::roll_arena_events(settings(2, 2, 1));
+  sk::move_player(p, false, 25);
+  EXPECT_EQ(p.hit_probe, 14);
+  EXPECT_EQ(p.y, d.point_y);
 }
 
 // Many picks stay within each region and reach both of its ends.
