@@ -85,6 +85,11 @@ TEST(console_cells, textmode_closes_graphics_and_blanks_the_text_screen) {
   EXPECT_EQ(cursor_row(), 1);
   pc::cprintf("x");  // the colour found at start again
   EXPECT_EQ(text_row_colours(1)[0], '7');
+  pc::textcolor(12);
+  pc::cprintf("x");
+  pc::printf("y");  // standard output keeps the console's own colour
+  EXPECT_EQ(text_row(1).substr(0, 4), "xxy ");
+  EXPECT_EQ(text_row_colours(1).substr(0, 3), "7c7");
 }
 
 TEST(console_cells, cprintf_band_of_960_characters_wraps_over_rows_1_to_12) {
