@@ -2,6 +2,8 @@
 // start positions. The walls are only pixels; nothing remembers where they are.
 #include "match/round_setup.h"
 
+#include <initializer_list>
+
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
@@ -11,14 +13,6 @@
 namespace sk {
 
 namespace {
-
-// Green first, then blue.
-struct both_players_list {
-  player_state* items[2];
-  player_state* const* begin() const { return items; }
-  player_state* const* end() const { return items + 2; }
-};
-both_players_list both_players(match_state& match) { return {{&match.green, &match.blue}}; }
 
 constexpr int wall_thickness = 3;
 
@@ -80,7 +74,7 @@ void draw_scoreboard(const match_state& match, const game_settings& settings) {
 }
 
 void reset_round_state(match_state& match, const game_settings& settings) {
-  for (player_state* p : both_players(match)) {
+  for (player_state* p : {&match.green, &match.blue}) {
     p->slowed = 0;
     p->slow_phase = 0;
     p->slow_budget = 0;
@@ -104,7 +98,7 @@ void reset_round_state(match_state& match, const game_settings& settings) {
     default: break;  // two humans: the steering fields are never read
   }
   match.last_key = 0;
-  for (player_state* p : both_players(match)) {
+  for (player_state* p : {&match.green, &match.blue}) {
     p->look_probe = 0;
     p->next_probe = 0;
     p->evasion_count = 0;

@@ -13,14 +13,6 @@ namespace sk {
 
 namespace {
 
-// Green first, then blue.
-struct both_players_list {
-  player_state* items[2];
-  player_state* const* begin() const { return items; }
-  player_state* const* end() const { return items + 2; }
-};
-both_players_list both_players(match_state& match) { return {{&match.green, &match.blue}}; }
-
 constexpr std::int16_t escape_key = 27;
 constexpr std::int16_t winning_score = 5;
 
@@ -45,6 +37,10 @@ void steer(const game_settings& settings, match_state& match) {
       steer_by_keys(match, settings);
       break;
   }
+}
+
+void count_opening_tick(player_state& player) {
+  if (player.opening_turn_pending == 1) player.opening_ticks = static_cast<std::int16_t>(player.opening_ticks + 1);
 }
 
 }  // namespace
@@ -83,9 +79,8 @@ tick_result run_tick(const game_settings& settings, match_state& match) {
     return tick_won;
   }
 
-  for (player_state* p : both_players(match)) {
-    if (p->opening_turn_pending == 1) p->opening_ticks = static_cast<std::int16_t>(p->opening_ticks + 1);
-  }
+  count_opening_tick(match.green);
+  count_opening_tick(match.blue);
   return tick_continue;
 }
 
