@@ -19,6 +19,8 @@ constexpr std::uint64_t default_frame_us = 16667;
 // kbhit in a loop that never waits shows a frame only after this long without one.
 constexpr std::uint64_t overdue_us = 50000;
 constexpr int max_view = 8192;
+// kbhit reads the window's events only this long after they were last read.
+constexpr std::uint64_t kbhit_pump_us = 2000;
 
 struct window_state {
   SDL_Window* window = nullptr;
@@ -30,6 +32,7 @@ struct window_state {
   int height = 480;
   std::uint64_t frame_us = default_frame_us;
   std::uint64_t last_present_us = 0;
+  std::uint64_t last_pump_us = 0;
   bool redraw = true;  // the window needs painting even if the page did not change
   int windowed_w = 0, windowed_h = 0;
   bool video_started = false;
@@ -298,6 +301,9 @@ bool window_open() { return win.window != nullptr && !in.window_closed; }
 
 void window_service(std::uint64_t now, bool overdue_only) {
   if (!win.window) return;
+  // kbhit once a tick would pump just after the tick's delay did: not worth its cost.
+  if (overdue_only && now - win.last_pump_us < kbhit_pump_us) return;
+  win.last_pump_us = now;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e, now);
   run_repeats(now);
