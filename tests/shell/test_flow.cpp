@@ -81,3 +81,32 @@ TEST(Flow, EscapeQuicklyFollowedByADoesNotWaitForTheQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, AFinishedMatchWaitsOnTheWinnersScreenThenAnyKeyLeadsToTheMenu) {
+  hl::reset();
+  for (unsigned i = 0; i < 3; ++i) hl::key_at(2000 + 100 * i, 13);  // the demonstration
+  hl::key_at(2400, ' ');
+  // The match plays itself; with no key left the flow waits on the winner's screen.
+  auto end = support::run_to_end([] { sk::run_game(); });
+  ASSERT_TRUE(end.keys_ran_out);
+  const bool green_won = sk_test::text_shows(96, 200, "ZELENY HRAC VYHRAL!", 3, 2);
+  const bool blue_won = sk_test::text_shows(102, 200, "MODRY HRAC VYHRAL!", 3, 3);
+  EXPECT_TRUE(green_won || blue_won) << "the winner's screen stands during the wait";
+  const std::uint64_t waited_from = hl::now_ms();
+
+  // The same run again, now with Escape at the winner's screen: it only leads to the menu.
+  hl::reset();
+  for (unsigned i = 0; i < 3; ++i) hl::key_at(2000 + 100 * i, 13);
+  hl::key_at(2400, ' ');
+  hl::key_at(waited_from + 500, 27);
+  end = support::run_to_end([] { sk::run_game(); });
+  ASSERT_TRUE(end.keys_ran_out);
+  EXPECT_EQ(hl::now_ms(), waited_from + 500) << "back in the menu at once";
+  EXPECT_EQ(pc::getpixel(0, 48), 15) << "the menu is drawn";
+  EXPECT_TRUE(sk_test::text_shows(198, 316, "POCITAC", 1, 15)) << "still the demonstration";
+  EXPECT_TRUE(sk_test::text_shows(348, 316, "POCITAC", 1, 15));
+}
+
+}  // namespace
