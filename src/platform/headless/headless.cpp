@@ -137,6 +137,7 @@ void break_at(std::uint64_t at_ms) {
 std::uint64_t now_ms() { return m().now; }
 
 const std::vector<speaker_event>& speaker_log() { return m().speaker; }
+void clear_speaker_log() { m().speaker.clear(); }
 bool speaker_on() { return m().speaker_on; }
 unsigned speaker_divisor() { return m().divisor; }
 

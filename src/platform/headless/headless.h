@@ -41,6 +41,8 @@ struct speaker_event {
   std::uint16_t frequency; // as passed to sound (0 for nosound)
 };
 const std::vector<speaker_event>& speaker_log();
+// Forgets the log (long runs with sound on would otherwise grow it without end).
+void clear_speaker_log();
 // Whether the speaker sounds now, and the divisor of its tone (1193181 / f).
 bool speaker_on();
 unsigned speaker_divisor();
