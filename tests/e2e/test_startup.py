@@ -107,6 +107,25 @@ def main(sk_path):
                 if "Control-Break stisknut.  Program je prerusen..." not in text:
                     raise sklib.TestFailure("break message missing; terminal shows:\n%s" % text)
         results.check(name, run)
+
+    def ega_on_pipes():
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, env={"SK_SCREEN": "640x350"}) as sk:
+            win = sk.window(timeout=15)
+            # The menu's stripes stand at 12 * unit_y = 36 on the 350-row page.
+            shot = sk.wait_for_screen(win, lambda s: {9, 15} & set(s.game_row(36)), timeout=15,
+                                      what="the menu on the 350-row page")
+            if shot.view != (0, 0, 640, 480):
+                raise sklib.TestFailure("350 rows not stretched to the 4:3 window: view %s" % (shot.view,))
+            sk.key(win, "ctrl+c")
+            code = sk.wait(timeout=5)
+            out = sk.stdout.decode("utf-8", "replace")
+            if code != 0:
+                raise sklib.TestFailure("exit code %d, expected 0" % code)
+            # No terminal: the text screen comes out as plain lines at the end.
+            if not out.endswith("\nControl-Break stisknut.  Program je prerusen...\n") or "\x1b" in out:
+                raise sklib.TestFailure("stdout %r" % out)
+
+    results.check("640x350 stretched to 4:3; piped stdout gets the text screen as plain lines", ega_on_pipes)
     return results.finish()
 
 

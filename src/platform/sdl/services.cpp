@@ -92,7 +92,8 @@ void services_start() {
   struct sigaction fatal{};
   fatal.sa_handler = on_fatal_signal;
   sigemptyset(&fatal.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+  // Crashes (SIGSEGV and kin) are left to the sanitizers and the core dump.
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT})
     sigaction(sig, &fatal, nullptr);
   std::atexit(at_exit);
 }
