@@ -301,10 +301,15 @@ bool window_open() { return win.window != nullptr && !in.window_closed; }
 
 void window_service(std::uint64_t now, bool overdue_only) {
   if (!win.window) return;
-  // kbhit once a tick would pump just after the tick's delay did: not worth its cost.
-  if (overdue_only && now - win.last_pump_us < kbhit_pump_us) return;
-  win.last_pump_us = now;
   SDL_Event e;
+  if (overdue_only && now - win.last_pump_us < kbhit_pump_us) {
+    // kbhit once a tick would read the display's connection just after the tick's delay
+    // did: not worth its cost. What SDL already holds is taken all the same.
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, now);
+    run_repeats(now);
+    return;
+  }
+  win.last_pump_us = now;
   while (SDL_PollEvent(&e)) handle(e, now);
   run_repeats(now);
   const std::uint64_t due = win.last_present_us + (overdue_only ? overdue_us : win.frame_us);
