@@ -193,7 +193,8 @@ void audio_close() {
     // Let the last change and its fade come out before the device goes, and two more
     // buffers so the device has written them too.
     if (last_change_ns != 0) {
-      const std::int64_t target = last_change_ns + 3'000'000 + 2 * samples_to_ns(stream_frames, stream_rate);
+      const std::int64_t target =
+          last_change_ns + 3'000'000 + 2 * samples_to_ns(stream_frames, stream_rate);
       const std::int64_t give_up = now_ns() + 250'000'000;
       while (rendered_through_ns.load(std::memory_order_acquire) < target && now_ns() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
