@@ -33,6 +33,17 @@ _INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
 AUDIO_RATE = 48000
 
 
+def read_audio(path):
+    """The samples SDL's disk driver wrote: mono 32-bit float at AUDIO_RATE, as the speaker
+    opens its device (see src/platform/sdl/speaker.cpp)."""
+    import array
+    samples = array.array("f")
+    with open(path, "rb") as f:
+        data = f.read()
+    samples.frombytes(data[:len(data) - len(data) % 4])
+    return samples
+
+
 class TestFailure(Exception):
     pass
 
