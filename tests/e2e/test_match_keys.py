@@ -70,6 +70,11 @@ def main(sk_path):
 
         def space_starts_a_match():
             sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu")
+            # The slowest speed (3 -> 4 -> 5 -> 1): a start row near the top wall must
+            # leave room for both legs and the Escape before blue could crash.
+            for _ in range(3):
+                time.sleep(0.2)
+                sk.key(win, "4")
             time.sleep(0.2)
             sk.key(win, "space")
             sk.wait_for_screen(win, arena_drawn, timeout=5, what="the medium arena's walls")
