@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "match/match_state.h"
 #include "match/round_setup.h"
@@ -181,7 +182,12 @@ TEST_P(play_storm, rounds_end_and_escape_still_leaves) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(control_modes, play_storm, ::testing::Values(1, 2, 3, 4));
+std::string mode_name(const ::testing::TestParamInfo<int>& param) {
+  static const char* const names[] = {"", "both_human", "green_computer", "blue_computer", "demonstration"};
+  return names[param.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(control_modes, play_storm, ::testing::Values(1, 2, 3, 4), mode_name);
 
 // The whole program under a storm that never says yes; then Escape and "a", typed again
 // every few seconds until one pair finds the menu, end it through the way out.
