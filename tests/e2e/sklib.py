@@ -427,9 +427,16 @@ class Sk:
         return wait_until(check, timeout, interval=0.03, what=what)
 
     def key(self, win, *keys):
-        """xdotool key names: "Escape", "Return", "space", "1", "ctrl+c", "Up", ..."""
-        subprocess.run(["xdotool", "key", "--window", str(win)] + list(keys), env=self._x_env(),
-                       check=True, timeout=10, capture_output=True)
+        """xdotool key names: "Escape", "Return", "space", "1", "ctrl+c", "Up", ...
+        A key that ends the game (ctrl+c) can take the window away before xdotool has
+        sent the releases; xdotool then fails, which is no fault of the game."""
+        try:
+            subprocess.run(["xdotool", "key", "--window", str(win)] + list(keys), env=self._x_env(),
+                           check=True, timeout=10, capture_output=True)
+        except subprocess.CalledProcessError:
+            time.sleep(0.5)
+            if self.running():
+                raise
 
     def type(self, win, text):
         subprocess.run(["xdotool", "type", "--window", str(win), text], env=self._x_env(),

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
-from test_reliability_soak import (BREAK_MESSAGE, menu_shown, press_ctrl_c, start_demonstration,  # noqa: E402
+from test_reliability_soak import (BREAK_MESSAGE, menu_shown, start_demonstration,  # noqa: E402
                                    trail_pixels)
 
 NO_AUDIO = "Zvuk neni k dispozici"
@@ -92,7 +92,7 @@ def main(sk_path):
             shot = sk.screenshot(win)
             green = shot.count(2, 98, 102, 532, 278)
             blue = shot.count(3, 98, 102, 532, 278)
-            press_ctrl_c(sk, win)
+            sk.key(win, "ctrl+c")
             code = sk.wait(timeout=10)
             out = sk.stdout.decode("utf-8", "replace")
             err = sk.stderr.decode("utf-8", "replace")

@@ -8,7 +8,6 @@ message on the terminal.
 Usage: test_reliability_soak.py PATH-TO-SK. Exit status 0 when every check passed."""
 
 import os
-import subprocess
 import sys
 import time
 
@@ -56,17 +55,6 @@ def start_demonstration(sk, win):
 def trail_pixels(shot):
     """Green and blue pixels in the inside of the medium arena."""
     return sum(1 for y in range(102, 279) for c in shot.game_row(y, 98, 532) if c in (2, 3))
-
-
-def press_ctrl_c(sk, win):
-    """Ctrl+C to the window. The game may end and take its window away before xdotool
-    has sent the key releases; xdotool then fails, and that is no fault of the game."""
-    try:
-        sk.key(win, "ctrl+c")
-    except subprocess.CalledProcessError:
-        time.sleep(0.5)
-        if sk.running():
-            raise
 
 
 def vm_rss_kib(pid):
@@ -129,7 +117,7 @@ def main(sk_path):
         results.check("resident memory stays flat through the demonstration", memory_flat)
 
         def ctrl_c_ends():
-            press_ctrl_c(sk, win)
+            sk.key(win, "ctrl+c")
             code = sk.wait(timeout=10)
             if code != 0:
                 raise sklib.TestFailure("exit code %d, expected 0" % code)
