@@ -8,7 +8,8 @@ At the fastest speed the tick click (200 Hz for 1 ms every tick) sounds almost w
 a break, so the tone is found by its end: the 300 Hz blip followed by silence. Sound is
 matched to the game by sample position in the capture, never by the wall clock.
 
-Usage: test_crash_tone_audio.py PATH-TO-SK. Exit status 0 when every check passed."""
+Usage: test_crash_tone_audio.py PATH-TO-SK. Exit status 0 when every check passed.
+SK_E2E_KEEP_AUDIO=FILE keeps the capture of a failed run there."""
 
 import bisect
 import os
@@ -380,6 +381,11 @@ def main(sk_path):
         print("FAIL the test ran to its end: %s" % e, flush=True)
     finally:
         signal.alarm(0)
+        keep = os.environ.get("SK_E2E_KEEP_AUDIO")
+        if keep and results.failed and os.path.exists(capture):
+            # For a look at a failed run: python3 audio_analysis.py FILE --window-ms 5
+            shutil.copy(capture, keep)
+            print("     capture kept in %s" % keep)
         shutil.rmtree(tmp, ignore_errors=True)
     return results.finish()
 
