@@ -150,22 +150,38 @@ void gotoxy(int x, int y) {
   detail::backend_text_cursor();
 }
 
+namespace detail {
+namespace {
+
+// What cprintf and printf share once the text is formatted: before graphics it goes to
+// the console as it is, else byte by byte into the cells at the cursor.
+int write_text(const char* buffer, int n, std::uint8_t colour, bool text_stream) {
+  record(buffer, static_cast<std::size_t>(n));
+  text_screen& t = text();
+  if (t.mode == console_mode::raw) {
+    backend_console_bytes(buffer, static_cast<std::size_t>(n));
+    return n;
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto ch = static_cast<unsigned char>(buffer[i]);
+    // Standard output is a text stream: a line end reaches the console as \r\n.
+    if (text_stream && ch == '\n') put_byte(t, '\r', colour);
+    put_byte(t, ch, colour);
+  }
+  backend_text_cursor();
+  return n;
+}
+
+}  // namespace
+}  // namespace detail
+
 int cprintf(const char* fmt, ...) {
   char buffer[detail::buffer_size];
   std::va_list args;
   va_start(args, fmt);
   const int n = detail::format(buffer, fmt, args);
   va_end(args);
-  detail::record(buffer, static_cast<std::size_t>(n));
-  detail::text_screen& t = text();
-  if (t.mode == detail::console_mode::raw) {
-    detail::backend_console_bytes(buffer, static_cast<std::size_t>(n));
-    return n;
-  }
-  const auto colour = static_cast<std::uint8_t>(t.colour);
-  for (int i = 0; i < n; ++i) detail::put_byte(t, static_cast<unsigned char>(buffer[i]), colour);
-  detail::backend_text_cursor();
-  return n;
+  return detail::write_text(buffer, n, static_cast<std::uint8_t>(text().colour), false);
 }
 
 int printf(const char* fmt, ...) {
@@ -174,23 +190,11 @@ int printf(const char* fmt, ...) {
   va_start(args, fmt);
   const int n = detail::format(buffer, fmt, args);
   va_end(args);
-  detail::record(buffer, static_cast<std::size_t>(n));
-  detail::text_screen& t = text();
-  if (t.mode == detail::console_mode::raw) {
-    detail::backend_console_bytes(buffer, static_cast<std::size_t>(n));
-    return n;
-  }
+  const detail::text_screen& t = text();
   const auto colour = t.mode == detail::console_mode::graphics
                           ? detail::graphics_console_colour
                           : static_cast<std::uint8_t>(t.start_colour);
-  for (int i = 0; i < n; ++i) {
-    const auto ch = static_cast<unsigned char>(buffer[i]);
-    // Standard output is a text stream: a line end reaches the console as \r\n.
-    if (ch == '\n') detail::put_byte(t, '\r', colour);
-    detail::put_byte(t, ch, colour);
-  }
-  detail::backend_text_cursor();
-  return n;
+  return detail::write_text(buffer, n, colour, true);
 }
 
 }  // namespace pc
