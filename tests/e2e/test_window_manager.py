@@ -1,0 +1,481 @@
+#!/usr/bin/env python3
+"""The real program's window under a real window manager (openbox in Xvfb), read from
+screenshots of the whole screen as a player sees it:
+
+- at start, a 1600 x 1200 screen gets a 1280 x 960 window: every game pixel a crisp 2 x 2
+  block of palette colours, the menu's stripes 2-pixel lines;
+- resized to other shapes the page keeps 4:3, centred, with black bars: 1000 x 500 shows it
+  at scale 1, sizes below 640 x 480 shrink it to the largest 4:3 box, palette colours only;
+- Alt+Enter covers the whole screen with the page at scale 2 and black bars, and Alt+Enter
+  again gives back the window's old size, while a demonstration plays on.
+
+Usage: test_window_manager.py PATH-TO-SK. Exit status 0 when every check passed."""
+
+import array
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sklib  # noqa: E402
+from test_reliability_soak import demo_marker, trail_pixels  # noqa: E402
+
+SCREEN = (1600, 1200)
+WM = "openbox"
+NOT_PALETTE = 255
+STRIPE_ROWS = range(48, 109, 4)  # the menu's horizontal lines, white and blue
+STRIPE_COLUMNS = (4, 40, 600, 635)  # clear of the title drawn over them
+
+
+class WindowManager:
+    """openbox on the given display, until the context ends."""
+
+    def __init__(self, display):
+        self.display = display
+        self.proc = None
+        self.log = None
+
+    def __enter__(self):
+        path = shutil.which(WM)
+        if not path:
+            raise sklib.TestFailure("the window manager '%s' is not installed (tools/deps.sh test installs it)" % WM)
+        env = dict(os.environ, DISPLAY=self.display)
+        # No session manager; its complaints about a missing menu file go nowhere.
+        self.proc = subprocess.Popen([path, "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            sklib.wait_until(self._running, 10, interval=0.05, what="the window manager to take the screen")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def _running(self):
+        if self.proc.poll() is not None:
+            raise sklib.TestFailure("%s ended at once (exit code %d)" % (WM, self.proc.returncode))
+        out = x_run(self.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
+        return "window id" in out
+
+    def __exit__(self, *exc):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return False
+
+
+def x_run(display, *cmd, check=False):
+    return subprocess.run(list(cmd), env=dict(os.environ, DISPLAY=display), capture_output=True, text=True,
+                          timeout=10, check=check)
+
+
+def geometry(display, win):
+    """(x, y, width, height) of the window's inside on the screen."""
+    out = x_run(display, "xwininfo", "-id", str(win)).stdout
+    found = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            found[key] = int(value.split()[0])
+    if len(found) != 4:
+        return None
+    return (found["Absolute upper-left X"], found["Absolute upper-left Y"], found["Width"], found["Height"])
+
+
+def wm_state(display, win):
+    return x_run(display, "xprop", "-id", str(win), "_NET_WM_STATE").stdout
+
+
+class Frame:
+    """The part of a screenshot of the whole screen that the window covers, as palette
+    indices (NOT_PALETTE for any other colour). Also an image for sklib.Screenshot."""
+
+    def __init__(self, display, rect):
+        r = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=display),
+                           capture_output=True, timeout=20)
+        if r.returncode != 0:
+            raise sklib.TestFailure("xwd -root failed: %s" % r.stderr.decode(errors="replace").strip())
+        img = sklib.XwdImage(r.stdout)
+        self.x, self.y, self.width, self.height = rect
+        # The window's part of the dump as one 32-bit value a pixel, little-endian first.
+        raw = bytearray()
+        for y in range(self.y, self.y + self.height):
+            start = img.offset + y * img.bytes_per_line + self.x * img.bpp
+            raw += r.stdout[start:start + self.width * img.bpp]
+        if img.bpp == 3:
+            wide = bytearray(len(raw) // 3 * 4)
+            for k in range(3):
+                wide[k::4] = raw[k::3] if img.endian == "little" else raw[2 - k::3]
+            raw = wide
+        elif img.endian != "little":
+            src = bytes(raw)
+            for k in range(4):
+                raw[k::4] = src[3 - k::4]
+        words = array.array("I")
+        words.frombytes(bytes(raw))
+        if sys.byteorder != "little":
+            words.byteswap()
+        mask = img.red_mask | img.green_mask | img.blue_mask
+        lut = {}
+        for i, (cr, cg, cb) in enumerate(sklib.PALETTE):
+            lut[(cr << img.shifts[0]) | (cg << img.shifts[1]) | (cb << img.shifts[2])] = i
+        self.rows = [bytes(lut.get(v & mask, NOT_PALETTE) for v in words[y * self.width:(y + 1) * self.width])
+                     for y in range(self.height)]
+        self.img = img
+
+    def rgb(self, x, y):
+        return self.img.rgb(self.x + x, self.y + y)
+
+    def at(self, x, y):
+        return self.rows[y][x]
+
+
+def snapshot(display, win):
+    rect = geometry(display, win)
+    if rect is None:
+        raise sklib.TestFailure("no geometry for window %s" % win)
+    return Frame(display, rect)
+
+
+# --- what a frame must show ------------------------------------------------------------
+
+def not_palette(frame):
+    """(count, first position) of pixels in no palette colour."""
+    n, first = 0, None
+    for y, row in enumerate(frame.rows):
+        c = row.count(NOT_PALETTE)
+        if c:
+            if first is None:
+                first = (row.index(NOT_PALETTE), y)
+            n += c
+    return n, first
+
+
+def bars_problem(frame, box):
+    """Why the outside of `box` (x, y, w, h) is not all black, or None."""
+    bx, by, bw, bh = box
+    for y, row in enumerate(frame.rows):
+        if by <= y < by + bh:
+            outside = row[:bx] + row[bx + bw:]
+        else:
+            outside = row
+        if outside.count(0) != len(outside):
+            x = next(i for i, c in enumerate(row) if c != 0 and not (by <= y < by + bh and bx <= i < bx + bw))
+            return "window pixel (%d, %d) outside the page's box %s is %s, not black" % (x, y, box, frame.rgb(x, y))
+    return None
+
+
+def page_at_scale(frame, box, scale):
+    """The 640 x 480 page read from a box where every game pixel must be a scale x scale
+    block of one colour; TestFailure at the first block that is not."""
+    bx, by, bw, bh = box
+    if (bw, bh) != (640 * scale, 480 * scale):
+        raise sklib.TestFailure("box %s is not 640x480 at scale %d" % (box, scale))
+    page = []
+    for gy in range(480):
+        first = frame.rows[by + gy * scale][bx:bx + bw]
+        line = first[::scale]
+        if bytes(c for c in line for _ in range(scale)) != first:
+            gx = next(i for i in range(bw) if first[i] != line[i // scale]) // scale
+            raise sklib.TestFailure("game pixel (%d, %d) is not one %dx%d block" % (gx, gy, scale, scale))
+        for k in range(1, scale):
+            if frame.rows[by + gy * scale + k][bx:bx + bw] != first:
+                raise sklib.TestFailure("game row %d is not %d window rows alike" % (gy, scale))
+        page.append(line)
+    return page
+
+
+def stripes_problem(frame, box, scale):
+    """The menu's stripes as lines `scale` pixels high, black between; None when they are."""
+    bx, by = box[0], box[1]
+    for gx in STRIPE_COLUMNS:
+        x = bx + gx * scale
+        for gy in range(STRIPE_ROWS[0] - 4, STRIPE_ROWS[-1] + 5):
+            for k in range(scale):
+                c = frame.at(x, by + gy * scale + k)
+                want_line = gy in STRIPE_ROWS
+                if (c in (9, 15)) != want_line or (not want_line and c != 0):
+                    return "window row %d (game row %d, column %d) has colour %d" % (by + gy * scale + k, gy, gx, c)
+    return None
+
+
+def shrunk_problem(frame, box, page):
+    """The box shows `page` shrunk by nearest neighbour: each window pixel has the colour
+    of the page pixel under it or of one beside it, and nearly all exactly the one under it."""
+    bx, by, bw, bh = box
+    exact = 0
+    for dy in range(bh):
+        sy = dy * 480 // bh
+        row = frame.rows[by + dy]
+        for dx in range(bw):
+            sx = dx * 640 // bw
+            c = row[bx + dx]
+            if c == page[sy][sx]:
+                exact += 1
+                continue
+            near = {page[y][x] for y in range(max(sy - 1, 0), min(sy + 2, 480))
+                    for x in range(max(sx - 1, 0), min(sx + 2, 640))}
+            if c not in near:
+                return "window pixel (%d, %d) has colour %d, the page around (%d, %d) has %s" % (
+                    bx + dx, by + dy, c, sx, sy, sorted(near))
+    if exact < 0.97 * bw * bh:
+        return "only %d of %d pixels show the page pixel under them" % (exact, bw * bh)
+    return None
+
+
+def page_shot(frame):
+    """sklib's reading of a frame (for the game-pixel helpers shared with other tests)."""
+    return sklib.Screenshot(frame)
+
+
+def menu_stripes(frame):
+    return {9, 15} & set(page_shot(frame).game_row(48))
+
+
+def legends(frame):
+    """The controls block of the menu, as game pixels."""
+    shot = page_shot(frame)
+    return [shot.game_row(y, 190, 560) for y in range(316, 372, 2)]
+
+
+def both_computer(frame):
+    """The controls block of the demonstration: "POCITAC" in both columns, no keys below."""
+    shot = page_shot(frame)
+    return (shot.count(15, 198, 316, 198 + 55, 323) > 0 and shot.count(15, 348, 316, 348 + 55, 323) > 0
+            and shot.count(15, 198, 332, 560, 371) == 0)
+
+
+def arena(frame):
+    shot = page_shot(frame)
+    return [shot.game_row(y, 98, 532) for y in range(102, 279)]
+
+
+# --- the test --------------------------------------------------------------------------
+
+def main(sk_path):
+    results = sklib.Results()
+    try:
+        with sklib.Xvfb(*SCREEN) as x, WindowManager(x.display), sklib.Sk(sk_path, x.display, tmux=True) as sk:
+            run_checks(results, x.display, sk)
+    except sklib.TestFailure as e:
+        results.failed += 1
+        print("FAIL setting up: %s" % e, flush=True)
+    return results.finish()
+
+
+def run_checks(results, display, sk):
+    state = {}
+
+    def wait_geometry(win, rect_ok, what, timeout=10):
+        return sklib.wait_until(lambda: (lambda g: g if g and rect_ok(g) else None)(geometry(display, win)),
+                                timeout, interval=0.05, what=what)
+
+    def wait_frame(win, problem, timeout=10, what="the window"):
+        """Frames until `problem(frame)` says nothing is wrong; the last reason on timeout."""
+        last = ["no frame"]
+
+        def good():
+            try:
+                frame = snapshot(display, win)
+            except sklib.TestFailure as e:  # e.g. the window between two sizes
+                last[0] = str(e)
+                return None
+            why = problem(frame)
+            if why:
+                last[0] = why
+                return None
+            return frame
+        try:
+            return sklib.wait_until(good, timeout, interval=0.05, what=what)
+        except sklib.TestFailure as e:
+            raise sklib.TestFailure("%s; last seen: %s" % (e, last[0]))
+
+    def start_window():
+        win = state["win"] = sk.window(timeout=15)
+        title = x_run(display, "xprop", "-id", win, "_NET_WM_NAME").stdout
+        if '"STEZKOVKA+"' not in title:
+            raise sklib.TestFailure("window title: %s" % title.strip())
+        frame_extents = x_run(display, "xprop", "-id", win, "_NET_FRAME_EXTENTS").stdout
+        if "=" not in frame_extents:
+            raise sklib.TestFailure("the window manager has not framed the window: %s" % frame_extents.strip())
+        allowed = x_run(display, "xprop", "-id", win, "_NET_WM_ALLOWED_ACTIONS").stdout
+        for action in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"):
+            if action not in allowed:
+                raise sklib.TestFailure("the window manager does not allow %s: %s" % (action, allowed.strip()))
+        g = wait_geometry(win, lambda g: True, "the window's geometry")
+        if g[2:] != (1280, 960):
+            raise sklib.TestFailure("window is %dx%d on a 1600x1200 screen, expected 1280x960" % g[2:])
+
+        def menu_crisp(frame):
+            if not menu_stripes(frame):
+                return "no menu yet"
+            n, first = not_palette(frame)
+            if n:
+                return "%d pixels in no palette colour, the first at %s: %s" % (n, first, frame.rgb(*first))
+            try:
+                state["page"] = page_at_scale(frame, (0, 0, 1280, 960), 2)
+            except sklib.TestFailure as e:
+                return str(e)
+            return stripes_problem(frame, (0, 0, 1280, 960), 2)
+        frame = wait_frame(win, menu_crisp, timeout=15, what="the menu at scale 2")
+        page = state["page"]
+        title = {c for row in page[52:100] for c in row[78:558]} - {0, 9, 15}
+        if not title:
+            raise sklib.TestFailure("no title colour among the stripes")
+        print("     window %dx%d at (%d, %d), frame %s; title colours %s"
+              % (frame.width, frame.height, frame.x, frame.y, frame_extents.split("=")[1].strip(), sorted(title)))
+
+    results.check("window STEZKOVKA+ 1280x960: menu at scale 2, 2x2 blocks, stripes 2 rows high, palette only",
+                  start_window)
+    if "page" not in state:
+        return
+    win, page = state["win"], state["page"]
+
+    def resize(w, h):
+        subprocess.run(["xdotool", "windowsize", win, str(w), str(h)], env=dict(os.environ, DISPLAY=display),
+                       check=True, timeout=10, capture_output=True)
+        wait_geometry(win, lambda g: g[2:] == (w, h), "the window to become %dx%d" % (w, h))
+
+    def scale_one_with_bars():
+        resize(1000, 500)
+        box = (180, 10, 640, 480)  # 500 rows hold one 480: scale 1, centred
+
+        def problem(frame):
+            return bars_problem(frame, box) or (None if page_at_scale(frame, box, 1) == page
+                                                else "the page at scale 1 differs from the one at scale 2")
+        wait_frame(win, problem, what="the page at scale 1 in 1000x500 with black bars")
+
+    results.check("1000x500: the page at scale 1 centred at (180, 10), bars black", scale_one_with_bars)
+
+    # Smaller than the page: the largest 4:3 box, shrunk by nearest neighbour.
+    for (w, h), box in [((500, 300), (50, 0, 400, 300)), ((480, 400), (0, 20, 480, 360))]:
+        def shrunk(w=w, h=h, box=box):
+            resize(w, h)
+
+            def problem(frame):
+                n, first = not_palette(frame)
+                if n:
+                    return "%d pixels in no palette colour, the first at %s: %s" % (n, first, frame.rgb(*first))
+                return bars_problem(frame, box) or shrunk_problem(frame, box, page)
+            wait_frame(win, problem, what="the page shrunk into %s" % (box,))
+        results.check("%dx%d: the page shrunk to the 4:3 box %s, palette only, bars black" % (w, h, box), shrunk)
+
+    def demonstration():
+        resize(1000, 500)
+        box = (180, 10, 640, 480)
+        wait_frame(win, lambda f: bars_problem(f, box) or (None if menu_stripes(f) else "no menu"),
+                   what="the menu at 1000x500")
+        presses = 0
+        for _ in range(8):
+            frame = snapshot(display, win)
+            if both_computer(frame):
+                break
+            before = legends(frame)
+            sk.key(win, "Return")
+            presses += 1
+            try:
+                wait_frame(win, lambda f: None if legends(f) != before else "legends unchanged", timeout=2)
+            except sklib.TestFailure:
+                pass  # the key came while the menu beeped: it was lost, so again
+        if not both_computer(snapshot(display, win)):
+            raise sklib.TestFailure("Enter never got the menu to the demonstration")
+        for _ in range(3):
+            sk.key(win, "space")
+            try:
+                frame = wait_frame(win, lambda f: None if demo_marker(page_shot(f)) else "no D E M O", timeout=3)
+                break
+            except sklib.TestFailure:
+                pass
+        else:
+            raise sklib.TestFailure("space did not start the demonstration")
+        state["demo"] = frame
+        print("     Enter pressed %d times" % presses)
+
+    results.check("Enter three times and space start the demonstration", demonstration)
+    if "demo" not in state:
+        return
+
+    def playing(frame, before):
+        """A problem if the frame shows no demonstration with trails, or the same arena as `before`."""
+        shot = page_shot(frame)
+        if not demo_marker(shot):
+            return "no D E M O on the screen"
+        if trail_pixels(shot) == 0:
+            return "no trails in the arena"
+        if before is not None and arena(frame) == before:
+            return "the arena has not changed"
+        return None
+
+    def fullscreen():
+        old = geometry(display, win)
+        before = arena(snapshot(display, win))
+        sk.key(win, "alt+Return")
+        g = wait_geometry(win, lambda g: g == (0, 0) + SCREEN, "the window to cover the whole screen")
+        if "_NET_WM_STATE_FULLSCREEN" not in wm_state(display, win):
+            raise sklib.TestFailure("the window manager does not know it as fullscreen")
+        box = (160, 120, 1280, 960)  # 1600x1200 holds scale 2 at most
+
+        def problem(frame):
+            if (frame.x, frame.y, frame.width, frame.height) != (0, 0) + SCREEN:
+                return "frame %s" % ((frame.x, frame.y, frame.width, frame.height),)
+            n, first = not_palette(frame)
+            if n:
+                return "%d pixels in no palette colour, the first at %s" % (n, first)
+            why = bars_problem(frame, box)
+            if why:
+                return why
+            try:
+                page_at_scale(frame, box, 2)
+            except sklib.TestFailure as e:
+                return str(e)
+            return playing(frame, before)
+        frame = wait_frame(win, problem, what="the demonstration at scale 2 in the whole screen")
+        state["full"] = (old, arena(frame))
+        print("     fullscreen %s; %d trail pixels" % (g, trail_pixels(page_shot(frame))))
+
+    results.check("Alt+Enter: the whole 1600x1200 screen, page at scale 2 centred, bars black, demo plays",
+                  fullscreen)
+    if "full" not in state:
+        return
+
+    def back_to_window():
+        old, before = state["full"]
+        sk.key(win, "alt+Return")
+        g = wait_geometry(win, lambda g: g[2:] == old[2:], "the window to get back its %dx%d" % old[2:])
+        if "_NET_WM_STATE_FULLSCREEN" in wm_state(display, win):
+            raise sklib.TestFailure("still fullscreen for the window manager")
+        box = (180, 10, 640, 480)
+
+        def problem(frame):
+            if (frame.width, frame.height) != old[2:]:
+                return "window %dx%d" % (frame.width, frame.height)
+            why = bars_problem(frame, box)
+            if why:
+                return why
+            try:
+                page_at_scale(frame, box, 1)
+            except sklib.TestFailure as e:
+                return str(e)
+            return playing(frame, before)
+        frame = wait_frame(win, problem, what="the demonstration at scale 1 in 1000x500 again")
+        # It plays on: the arena keeps changing after both toggles.
+        after = arena(frame)
+        wait_frame(win, lambda f: playing(f, after), what="the arena to change again")
+        if not sk.running():
+            raise sklib.TestFailure("sk ended")
+        print("     back to %s (was %s)" % (g, old))
+
+    results.check("Alt+Enter again: the old 1000x500 window, page at scale 1, the demonstration goes on",
+                  back_to_window)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        print("usage: %s PATH-TO-SK" % sys.argv[0])
+        sys.exit(2)
+    sys.exit(main(sys.argv[1]))
