@@ -16,6 +16,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import uuid
@@ -202,14 +203,27 @@ class Xvfb:
         return self
 
     def __exit__(self, *exc):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         return False
+
+
+def stop_process(proc):
+    """Ends a helper process we started (politely, then for sure); None or ended is fine."""
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def run_main(main):
+    """The command line every end-to-end script takes: the path of sk. Exits with main's status."""
+    if len(sys.argv) != 2:
+        print("usage: %s PATH-TO-SK" % sys.argv[0])
+        sys.exit(2)
+    sys.exit(main(sys.argv[1]))
 
 
 class Sk:

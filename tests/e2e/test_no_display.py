@@ -59,7 +59,4 @@ def main(sk_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print("usage: %s PATH-TO-SK" % sys.argv[0])
-        sys.exit(2)
-    sys.exit(main(sys.argv[1]))
+    sklib.run_main(main)

@@ -59,13 +59,7 @@ class WindowManager:
         return "window id" in out
 
     def __exit__(self, *exc):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        sklib.stop_process(self.proc)
         return False
 
 
@@ -475,7 +469,4 @@ def run_checks(results, display, sk):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print("usage: %s PATH-TO-SK" % sys.argv[0])
-        sys.exit(2)
-    sys.exit(main(sys.argv[1]))
+    sklib.run_main(main)
