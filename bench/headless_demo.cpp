@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Demonstration matches on the headless backend with the delay virtual: how many ticks
 // of play a second one core gets through, set-up, crash messages and winner's screens
 // included.

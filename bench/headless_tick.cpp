@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One tick's own work on the headless backend, where the tick's delay is virtual and
 // costs nothing: steering, two moves with their pixel reads, two heads drawn and
 // tested, the arena events. The rare crash tick (tone off, message) is counted in; only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How well the real backend keeps time: delay's overshoot and the CPU it burns, the
 // ticks a second of a delay(1) loop drawing into a real window, and the CPU of a getch
 // that waits. The window parts need a display (run under xvfb-run -a).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: tools/deps.sh play|test
 set -euo pipefail

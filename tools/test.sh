@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything (installing what it needs) and runs every test: once in a normal
 # build (unit, backend and end-to-end tests under Xvfb), once under AddressSanitizer
 # and UndefinedBehaviorSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Obstacles and slowing points. They live only as pixels: nothing here is kept between
 // ticks, and the next round's cleared screen wipes them.
 #include "arena/arena_events.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Obstacles and slowing points that appear at random during play.
 #pragma once
 

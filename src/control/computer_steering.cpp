@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The computer's three rules. They see only the probes its last step read; no pixel is
 // read here, so a slowing point (colour 14) is open road to them.
 #include "control/computer_steering.h"

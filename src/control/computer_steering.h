@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Steering a player by the computer, from the probes of its last step alone.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turning players by keys: one key per tick, an absolute heading at a right angle only.
 #include "control/human_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The crash message between rounds and the winner's screen at the end of a match.
 #include "match/end_screens.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Headings and turns. 1 up, 2 right, 3 down, 4 left; y grows downwards.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The records of a match: everything a match knows besides the screen itself.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Movement, collision and scoring. The screen is the arena's only model: what a player
 // ran into is the colour read back from the pixel it moved into.
 #include "match/movement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Movement, collision and scoring: every decision comes from pixels read back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Round set-up: the scoreboard, the per-round fields, the reseeding, the walls and the
 // start positions. The walls are only pixels; nothing remembers where they are.
 #include "match/round_setup.h"

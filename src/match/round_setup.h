@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Round set-up: scoreboard, per-round fields, reseeding, walls and start positions.
 #pragma once
 

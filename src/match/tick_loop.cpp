@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The loop that plays a round, and the fixed order of one tick.
 #include "match/tick_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings record: only the menu changes it, a match only reads it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console services: the text console (the terminal) and the text cells of the
 // graphics screen that printf writes into while graphics are on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Graphics services: one 16-colour page that is also the arena's only model.
 // Every pixel reads back as exactly the colour last drawn on it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyboard services: a PC keyboard buffer of 15 keys, read a byte at a time.
 #pragma once
 

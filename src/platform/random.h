@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The random source and the clock that seeds it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Speaker services: one square-wave tone at a time, or silence.
 #pragma once
 

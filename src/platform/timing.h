@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Timing services: the game's only pacing is these blocking waits.
 #pragma once
 

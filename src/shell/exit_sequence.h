@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The orderly way out: closing sweep, text mode and the farewell screen.
 #pragma once
 

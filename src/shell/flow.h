@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up and the screen flow: main's one flow of control.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The layout grid, computed once right after the display check and never changed.
 #pragma once
 

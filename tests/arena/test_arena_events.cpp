@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Obstacles and slowing points: the draws of a tick, where things land, what they do to
 // the pixels beneath, and how often they come.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The opening turn counted by the real tick loop: the large arena with nothing in it,
 // both players running straight until their one blind turn.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The computer's rules, on records alone: each case sets the probes a step would have
 // read and looks at the heading, the phase flags, the count and the shared look distance.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The steering keys: absolute headings at right angles, codes compared by code alone.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Measures the speaker's sound in a capture of the game's audio output.
 
 Run the game with SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE=<path>; the file is then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Helpers for end-to-end tests of the real program: an Xvfb server, sk in a terminal
 (tmux) or on pipes, its window found, read back into game pixels, keys sent to it,
 the terminal read, sound captured to a file. Python 3 standard library only.

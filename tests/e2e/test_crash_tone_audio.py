@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real program under Xvfb with its sound captured by SDL's disk driver: a crash at
 the fastest speed plays the crash tone (a 200 ms fall from 400 Hz to 20 Hz in 20 steps
 of 10 ms, a 10 ms blip at 300 Hz, then the inaudible tail as silence), and the crash

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real program under Xvfb: space in the menu starts a match, the up arrow sent to
 the window turns the blue player, and its trail on the screen runs right to left and
 then up.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real program under Xvfb in a terminal: the menu as drawn (stripes, title, labels,
 the marked values, the controls block), a key moving a mark, and leaving through the
 question, which leaves the farewell screen on the terminal and exit code 0.

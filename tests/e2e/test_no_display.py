@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """With no display the graphics start fails: the error line with SDL's reason, the key
 prompt, one key awaited, exit code 1. Stdin closed: no wait at all. In a terminal:
 one key ends it, and the terminal is left as it was.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Abrupt ends and a missing sound device, on the real program under Xvfb:
 
 - the window closed in the middle of a demonstration: exit code 0, no crash;

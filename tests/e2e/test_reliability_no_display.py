@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """No display, and standard input not merely at its end but not open at all (and then
 standard output not open either): the start-up failure still ends at once with exit
 code 1 instead of waiting for a key that can never come. (test_no_display.py covers

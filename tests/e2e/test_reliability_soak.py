@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real program under Xvfb left running a demonstration at the fastest speed for
 SK_SOAK_SECONDS (default 180): every finished match is answered with a key and a new one
 started, the resident memory is sampled every few seconds and must stay flat after a

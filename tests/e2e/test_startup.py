@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real program under Xvfb in a terminal: the window, the title, the menu, and
 Ctrl+C in the window ending it with exit code 0 and the break message on the terminal.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real program's window under a real window manager (openbox in Xvfb), read from
 screenshots of the whole screen as a player sees it:
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small helpers for the match tests: quiet settings, players placed by hand, and a
 // round played the way the screen flow plays it.
 #pragma once

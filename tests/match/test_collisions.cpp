@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Moves, crashes, pickups and the slow-down, on a black screen where only what the
 // test draws is in the way. The order inside a tick decides every simultaneous case.
 #include <gtest/gtest.h>

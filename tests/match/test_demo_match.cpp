@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole demonstration matches, seeded through the virtual clock and played the way the
 // screen flow plays them: clear, set up, play while rounds end in a crash, stop at the win.
 // Their outcome is pinned in fixtures/demo_match.txt; run with SK_UPDATE_FIXTURES=1 to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rounds played the way the screen flow plays them: Escape, keys per tick, a whole match
 // and the fifth point's sequence on the virtual clock.
 #include <gtest/gtest.h>

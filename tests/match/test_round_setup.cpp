@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Arena geometry, start positions and the scoreboard at both screen heights.
 #include <gtest/gtest.h>
 

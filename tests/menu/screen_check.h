@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screen checks for the menu and shell tests: where a text's glyph pixels are, and
 // copies of regions of the page to compare.
 #pragma once

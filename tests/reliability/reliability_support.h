@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the long runs and key storms: heap in use, a quick scan of the whole page,
 // a test-side random source, and a mirror of the game's random source so that a soak can
 // tell where a tick's obstacle and slowing point were drawn without disturbing play.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key storms: random bytes, extended keys with any second byte among them, far more of
 // them and far faster than the 15-key buffer holds, fed to the menu, the question, play
 // in every control mode with its end screens, and the whole game. Nothing may crash or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Long runs: seeded matches in every control mode over every arena size, obstacle level,
 // speed, slowing-point and sound setting and both screen heights, ticked one by one the
 // way the screen flow ticks them, with the state and the screen checked after every tick

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard as a PC's: key events to getch bytes, the 15-key buffer, typematic repeat.
 #include "platform/sdl/keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's samples, rendered without any audio device.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal as the text console: colours, rows of code page 437 text, key bytes.
 #include "platform/sdl/terminal.h"
 

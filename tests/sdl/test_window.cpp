@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's geometry, and the backend's graphics start and key events on SDL's
 // dummy video driver (asked for by name, so it counts), all without a display.
 #include "platform/breaks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/headless_fixture.h"
 
 #include "platform/common/screen_memory.h"

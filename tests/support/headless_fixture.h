@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support over the headless backend: a fixture that starts a fresh machine with the
 // graphics open and the layout grid computed, and helpers to look at the screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What each backend supplies to the shared services (chosen at link time).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console services over the shared text cells and, while graphics are on, over the
 // text cells of the graphics page.
 #include "platform/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437 glyphs, one byte per glyph row, bit 7 the leftmost pixel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics services over the shared page. The backend only opens and shows it.
 #include "platform/graphics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compiler library's random source: a 32-bit linear congruential generator.
 #include "platform/random.h"
 

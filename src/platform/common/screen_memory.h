@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pixel memory and text cells that both backends share. The services of
 // graphics.h and console.h work on these; a backend only shows them.
 #pragma once

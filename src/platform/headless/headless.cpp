@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless machine: a virtual clock that waits advance at once, keys typed by a
 // script at virtual times, a speaker that only keeps a log, the screen in memory.
 #include "platform/headless/headless.h"

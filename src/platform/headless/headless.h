@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Control of the headless backend, for tests and benchmarks: a virtual clock that
 // delay advances at once, keys scripted at virtual times, a log of speaker changes,
 // an in-memory screen and text cells, and an injectable clock for randomize.

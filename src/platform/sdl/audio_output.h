@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's way out through SDL audio. The SDL backend opens it once the window is
 // up and closes it on the way out; pc::sound / pc::nosound work with or without it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard as a PC's: SDL key events turned into the bytes getch gives, a buffer of
 // 15 keys and the typematic repeat of a held key. Pure code, no SDL calls, so it can be
 // tested without a display.

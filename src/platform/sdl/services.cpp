@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyboard, timing, Ctrl-Break and program end for the real backend.
 #include "platform/sdl/services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up and the ways out of the SDL backend.
 #pragma once
 

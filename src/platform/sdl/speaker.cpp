@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker through SDL audio. sound/nosound note the change with the time it was
 // made; the audio callback plays each change a fixed latency after it happened, placed
 // by sample count, so short steps keep their length however the callbacks fall.

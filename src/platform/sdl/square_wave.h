@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound, computed: the timer's square wave as samples, band-limited so
 // that what the ear cannot hear comes out as silence rather than as aliasing.
 // Pure code: no device, no clock, no allocation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal the game was started from is its text console: start-up text, error
 // messages and the 80 x 25 text screen go there, so the farewell screen stays after the
 // program ends. With no window the keys come from it too.

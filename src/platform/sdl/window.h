@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window that shows the graphics page: its geometry and palette, and the parts of
 // the SDL backend that the waits share.
 #pragma once
