@@ -2,6 +2,8 @@
 // Start-up and the ways out of the SDL backend.
 #pragma once
 
+#include "platform/breaks.h"
+
 namespace pc::sdl {
 
 // Once, from whichever service comes first: the terminal, the timer slack, the signal
@@ -9,5 +11,13 @@ namespace pc::sdl {
 void services_start();
 // Everything the program changed, put back: terminal, audio, SDL. Idempotent.
 void services_finish();
+
+// The keyboard's side of the breaks: SIGINT seen since the last call (Ctrl+C on the
+// terminal), and the handler the game installed.
+bool take_sigint();
+pc::break_handler installed_break_handler();
+// The handler said 0, or there is no window left to go on with: end at once, exit code
+// 0, no exit handlers, as DOS ended a program on Ctrl-Break.
+[[noreturn]] void end_by_break();
 
 }  // namespace pc::sdl

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/sdl/audio_output.h"
-#include "platform/sdl/square_wave.h"
+#include "platform/common/square_wave.h"
 
 namespace pc::detail {
 

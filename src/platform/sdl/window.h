@@ -1,27 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window that shows the graphics page: its geometry and palette, and the parts of
-// the SDL backend that the waits share.
+// The window that shows the graphics page, and the parts of the SDL backend that the
+// waits share.
 #pragma once
 
+#include "platform/common/view_box.h"
 #include "platform/sdl/keys.h"
 
 #include <cstdint>
 
 namespace pc::sdl {
 
-// Where the page goes in a drawable of out_w x out_h pixels: a 4:3 box, a whole-number
-// multiple of 640 x 480 where one fits, else the largest 4:3 box; centred, black around.
-// A 350-row page fills the same box, stretched to 4:3 as an EGA monitor showed it.
-struct view_rect {
-  int x, y, w, h;
-};
-view_rect fit_screen(int out_w, int out_h);
+using pc::detail::view_rect;
+using pc::detail::fit_screen;
+using pc::detail::ega_rgb;
 
 // Page height for the value of SK_SCREEN: 350 for "640x350", else 480.
 int screen_height_from_env(const char* value);
-
-// The standard EGA/VGA default palette, 0xRRGGBB.
-std::uint32_t ega_rgb(int index);
 
 // Initial window scale: the largest whole multiple of 640 x 480 that fits, at least 1.
 int initial_scale(int usable_w, int usable_h);
@@ -30,8 +24,7 @@ int initial_scale(int usable_w, int usable_h);
 struct input_state {
   key_buffer keys;
   typematic repeat;
-  bool last_down_was_repeat = false;  // SDL's own repeat; the text after it is dropped
-  bool break_pending = false;         // Ctrl-Break, Ctrl+C, SIGINT or a closed window
+  bool break_pending = false;  // Ctrl-Break, Ctrl+C, SIGINT or a closed window
   bool window_closed = false;
 };
 input_state& input();

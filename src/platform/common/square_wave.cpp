@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/sdl/square_wave.h"
+#include "platform/common/square_wave.h"
 
 #include <algorithm>
 

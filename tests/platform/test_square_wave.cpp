@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/sdl/square_wave.h"
+#include "platform/common/square_wave.h"
 
 namespace {
 

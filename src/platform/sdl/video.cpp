@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Opening the video and the window, and closing them again.
+#include "platform/common/backend.h"
+#include "platform/sdl/audio_output.h"
+#include "platform/sdl/services.h"
+#include "platform/sdl/window_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace pc::sdl {
+
+window_state win;
+input_state in;
+
+namespace {
+
+// SDL_VIDEODRIVER names a driver: take what the user asked for. Otherwise only a driver
+// that shows something counts; SDL would fall back to an invisible one.
+bool start_video() {
+  if (win.video_started) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is Ctrl-Break, ours to handle
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // where SDL scales for us
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");     // the surface straight to X, no renderer
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");                 // where a renderer is behind it: no vsync
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
+      return false;
+    }
+    win.video_started = true;
+    return true;
+  }
+  char first_error[200] = {};
+  const int n = SDL_GetNumVideoDrivers();
+  for (int i = 0; i < n; ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    // These start without any display and show nothing.
+    if (!name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+        std::strcmp(name, "evdev") == 0)
+      continue;
+    if (std::strcmp(name, "wayland") == 0 && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+      continue;  // no compositor to find, and it would complain on stderr
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      win.video_started = true;
+      return true;
+    }
+    if (!first_error[0]) {
+      // The subsystem's clean-up overwrote the reason; the driver alone tells it again.
+      if (SDL_VideoInit(name) == 0) SDL_VideoQuit();
+      std::snprintf(first_error, sizeof first_error, "%s", SDL_GetError());
+    }
+  }
+  const bool no_display = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+  std::snprintf(win.reason, sizeof win.reason, "%s%s", first_error[0] ? first_error : "No video driver",
+                no_display ? " (no display: DISPLAY is not set)" : "");
+  return false;
+}
+
+}  // namespace
+
+int screen_height_from_env(const char* value) {
+  return value && std::strcmp(value, "640x350") == 0 ? 350 : 480;
+}
+
+int initial_scale(int usable_w, int usable_h) {
+  const int s = usable_w / 640 < usable_h / 480 ? usable_w / 640 : usable_h / 480;
+  return s < 1 ? 1 : s;
+}
+
+}  // namespace pc::sdl
+
+namespace pc::detail {
+
+using pc::sdl::win;
+
+bool backend_open_graphics(int& width, int& height, int& max_colour, const char*& reason) {
+  pc::sdl::services_start();
+  if (!win.window) {
+    if (!pc::sdl::start_video()) {
+      reason = win.reason;
+      return false;
+    }
+    // SK_SCREEN=640x350 picks the EGA geometry instead of VGA's (for tests).
+    win.height = pc::sdl::screen_height_from_env(std::getenv("SK_SCREEN"));
+    SDL_Rect usable{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
+    const int scale = pc::sdl::initial_scale(usable.w, usable.h);
+    win.window = SDL_CreateWindow("STEZKOVKA+", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                  480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win.window) {
+      std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
+      reason = win.reason;
+      return false;
+    }
+    SDL_SetWindowMinimumSize(win.window, 160, 120);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(win.window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate >= 30)
+      win.frame_us = 1000000u / static_cast<std::uint64_t>(mode.refresh_rate);
+    // The window's surface, no renderer and so no vsync: a tick never waits for the display.
+    win.surface = nullptr;
+    pc::sdl::surface_changed();
+    if (!win.surface) {
+      std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
+      reason = win.reason;
+      backend_close_graphics();
+      return false;
+    }
+    std::memset(win.shown, 0xFF, sizeof win.shown);  // everything differs: the first frame uploads all
+    SDL_StopTextInput();  // keys are read by their place, never as text
+    win.redraw = true;
+    pc::sdl::in.window_closed = false;
+    pc::sdl::present(pc::sdl::now_us());
+    pc::detail::audio_open();
+  }
+  width = max_width;
+  height = win.height;
+  max_colour = 15;
+  return true;
+}
+
+void backend_close_graphics() {
+  if (win.window) SDL_DestroyWindow(win.window);
+  win.window = nullptr;
+  win.surface = nullptr;
+  if (win.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  win.video_started = false;
+  pc::sdl::in.repeat.held = false;
+}
+
+long backend_time() { return static_cast<long>(std::time(nullptr)); }
+
+}  // namespace pc::detail

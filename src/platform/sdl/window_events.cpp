@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window's events: keys into the PC's keyboard buffer, the close button, size
+// changes and Alt+Enter; and the frames shown from the waits.
+#include "platform/sdl/window_state.h"
+
+namespace pc::sdl {
+
+namespace {
+
+// kbhit in a loop that never waits shows a frame only after this long without one.
+constexpr std::uint64_t overdue_us = 50000;
+// kbhit reads the window's events only this long after they were last read.
+constexpr std::uint64_t kbhit_pump_us = 2000;
+
+void toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (full) {
+    SDL_SetWindowFullscreen(win.window, 0);
+    if (win.windowed_w > 0) SDL_SetWindowSize(win.window, win.windowed_w, win.windowed_h);
+  } else {
+    SDL_GetWindowSize(win.window, &win.windowed_w, &win.windowed_h);
+    SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  win.surface = nullptr;
+  win.redraw = true;
+}
+
+void push_keys(const key_list& keys) {
+  for (int i = 0; i < keys.count; ++i) key_push(in.keys, keys.keys[i]);
+}
+
+void window_closed_by_user() {
+  in.window_closed = true;
+  in.break_pending = true;
+  if (win.window) SDL_HideWindow(win.window);
+}
+
+void handle(const SDL_Event& e, std::uint64_t now) {
+  switch (e.type) {
+    case SDL_KEYDOWN: {
+      if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
+      const SDL_Scancode place = e.key.keysym.scancode;
+      const std::uint16_t mod = e.key.keysym.mod;
+      if ((place == SDL_SCANCODE_RETURN || place == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
+        toggle_fullscreen();
+        in.repeat.held = false;
+        return;
+      }
+      const key_list keys = map_key_down(place, mod);
+      push_keys(keys);
+      if (is_break_chord(place, mod)) {
+        in.break_pending = true;
+        typematic_press(in.repeat, place, key_list{}, now);
+        return;
+      }
+      typematic_press(in.repeat, place, keys, now);
+      return;
+    }
+    case SDL_KEYUP:
+      typematic_release(in.repeat, e.key.keysym.scancode);
+      return;
+    case SDL_QUIT:
+      window_closed_by_user();
+      return;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: window_closed_by_user(); return;
+        case SDL_WINDOWEVENT_FOCUS_LOST: in.repeat.held = false; return;  // no key-up will come
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          win.surface = nullptr;  // a new size gives a new surface
+          win.redraw = true;
+          win.last_present_us = 0;  // paint at once
+          return;
+        default: return;
+      }
+    default: return;
+  }
+}
+
+void run_repeats(std::uint64_t now) {
+  const int n = typematic_due(in.repeat, now);
+  for (int i = 0; i < n; ++i) push_keys(in.repeat.keys);
+}
+
+}  // namespace
+
+input_state& input() { return in; }
+
+bool window_open() { return win.window != nullptr && !in.window_closed; }
+
+void window_service(std::uint64_t now, bool overdue_only) {
+  if (!win.window) return;
+  SDL_Event e;
+  if (overdue_only && now - win.last_pump_us < kbhit_pump_us) {
+    // kbhit once a tick would read the display's connection just after the tick's delay
+    // did: not worth its cost. What SDL already holds is taken all the same.
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, now);
+    run_repeats(now);
+    return;
+  }
+  win.last_pump_us = now;
+  while (SDL_PollEvent(&e)) handle(e, now);
+  run_repeats(now);
+  const std::uint64_t due = win.last_present_us + (overdue_only ? overdue_us : win.frame_us);
+  if (now < due) return;
+  if (in.window_closed)
+    win.last_present_us = now;
+  else
+    present(now);
+}
+
+void window_wait(int timeout_ms) {
+  if (!win.window) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, timeout_ms)) handle(e, now_us());
+  window_service(now_us(), false);
+}
+
+std::uint64_t window_next_due(std::uint64_t now) {
+  std::uint64_t due = win.last_present_us + win.frame_us;
+  if (in.repeat.held && in.repeat.keys.count > 0 && in.repeat.next_us < due) due = in.repeat.next_us;
+  return due > now ? due : now;
+}
+
+}  // namespace pc::sdl

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Inside the SDL backend's window: what opening the video, reading its events and
+// painting the page share. Not for the rest of the backend.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+
+#include "platform/common/screen_memory.h"
+#include "platform/sdl/window.h"
+
+namespace pc::sdl {
+
+constexpr std::uint64_t default_frame_us = 16667;
+constexpr int max_view = 8192;
+
+struct window_state {
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // the window's, in pixels; renewed after every size change
+  view_rect view{0, 0, 0, 0};
+  std::uint32_t mapped[16] = {};  // the palette in the surface's pixel format
+  std::int16_t col_of[max_view] = {};
+  std::int16_t row_of[max_view] = {};
+  int height = 480;
+  std::uint64_t frame_us = default_frame_us;
+  std::uint64_t last_present_us = 0;
+  std::uint64_t last_pump_us = 0;
+  bool redraw = true;  // the window needs painting even if the page did not change
+  int windowed_w = 0, windowed_h = 0;
+  bool video_started = false;
+  std::uint8_t shown[pc::detail::max_height][pc::detail::max_width];  // the page as last uploaded
+  char reason[256] = {};
+};
+extern window_state win;
+extern input_state in;
+
+// painting.cpp: the surface after a size change, and a frame of what changed.
+void surface_changed();
+void present(std::uint64_t now);
+
+}  // namespace pc::sdl
