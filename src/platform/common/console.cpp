@@ -9,6 +9,7 @@
 
 #include "platform/common/backend.h"
 #include "platform/common/font.h"
+#include "platform/common/page_changes.h"
 #include "platform/common/screen_memory.h"
 
 namespace pc {
@@ -45,6 +46,7 @@ void scroll_up(text_screen& t) {
       std::memmove(p.pixels[0], p.pixels[h],
                    static_cast<std::size_t>(bottom - h) * sizeof p.pixels[0]);
       std::memset(p.pixels[bottom - h], 0, static_cast<std::size_t>(h) * sizeof p.pixels[0]);
+      note_page_change(0, 0, p.width - 1, bottom - 1);
     }
     return;
   }
@@ -77,6 +79,7 @@ void draw_graphics_cell(int col, int row, unsigned char ch, std::uint8_t colour)
       p.pixels[y][x] = (glyph[r] & (0x80u >> c)) ? ink : std::uint8_t{0};
     }
   }
+  note_page_change(x0, y0, x0 + 7, y0 + h - 1);
 }
 
 // One byte at the cursor, as the DOS console shows it: \n goes down a row, \r to column 1.

@@ -9,6 +9,7 @@
 
 #include "platform/common/backend.h"
 #include "platform/common/font.h"
+#include "platform/common/page_changes.h"
 #include "platform/common/screen_memory.h"
 
 namespace pc {
@@ -116,6 +117,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
   p.text_size = 1;
   p.result = 0;
   std::memset(p.pixels, 0, sizeof p.pixels);
+  detail::note_whole_page();
   if (driver) *driver = height >= 480 ? detail::driver_vga : detail::driver_ega;
   if (mode) *mode = height >= 480 ? detail::mode_vga_high : detail::mode_ega_high;
   // Setting a video mode puts the text cursor home.
@@ -150,7 +152,10 @@ int getmaxcolor() { return page().max_colour; }
 int getmaxx() { return page().width - 1; }
 int getmaxy() { return page().height - 1; }
 
-void cleardevice() { std::memset(page().pixels, 0, sizeof page().pixels); }
+void cleardevice() {
+  std::memset(page().pixels, 0, sizeof page().pixels);
+  detail::note_whole_page();
+}
 
 void setcolor(int colour) { page().colour = detail::mask(colour); }
 
@@ -162,15 +167,27 @@ void line(int x1, int y1, int x2, int y2) {
   const detail::graphics_page& p = page();
   const auto c = static_cast<std::uint8_t>(p.colour);
   const int half = p.thickness == 3 ? 1 : 0;
-  if (y1 == y2)
+  if (y1 == y2) {
     detail::fill_rect(x1, y1 - half, x2, y1 + half, c);
-  else if (x1 == x2)
+    detail::note_page_change(x1, y1 - half, x2, y1 + half);
+  } else if (x1 == x2) {
     detail::fill_rect(x1 - half, y1, x1 + half, y2, c);
-  else
+    detail::note_page_change(x1 - half, y1, x1 + half, y2);
+  } else {
     detail::diagonal(x1, y1, x2, y2, c, half);
+    detail::note_page_change(x1 - half, y1 - half, x2 + half, y2 + half);
+  }
 }
 
-void putpixel(int x, int y, int colour) { detail::plot(x, y, detail::mask(colour)); }
+void putpixel(int x, int y, int colour) {
+  const detail::graphics_page& p = page();
+  const std::uint8_t c = detail::mask(colour);
+  if (static_cast<unsigned>(x) >= static_cast<unsigned>(p.width) ||
+      static_cast<unsigned>(y) >= static_cast<unsigned>(p.height) || p.pixels[y][x] == c)
+    return;  // a head drawn where it stands changes nothing to show
+  p.pixels[y][x] = c;
+  detail::note_page_change(x, y, x, y);
+}
 
 int getpixel(int x, int y) {
   const detail::graphics_page& p = page();
@@ -195,15 +212,18 @@ void outtextxy(int x, int y, const char* text) {
     if (x >= p.width) break;  // the rest falls off the right edge
     if (x + 8 * n <= 0) continue;
     const std::uint8_t* glyph = detail::font_8x8[static_cast<unsigned char>(text[i])];
+    bool inked = false;
     for (int row = 0; row < 8; ++row) {
       const unsigned bits = glyph[row];
       if (bits == 0) continue;
+      inked = true;
       for (int col = 0; col < 8; ++col) {
         // Only the set pixels are drawn: what lies between the strokes stays.
         if (bits & (0x80u >> col))
           detail::fill_rect(x + col * n, y + row * n, x + col * n + n - 1, y + row * n + n - 1, c);
       }
     }
+    if (inked) detail::note_page_change(x, y, x + 8 * n - 1, y + 8 * n - 1);
   }
 }
 

@@ -17,6 +17,7 @@ void key_push_all(key_buffer& buffer, const key_list& keys) {
 bool key_waiting(const key_buffer& buffer) { return buffer.pending_scan >= 0 || buffer.count > 0; }
 
 int key_pop_byte(key_buffer& buffer) {
+  ++buffer.bytes_read;
   if (buffer.pending_scan >= 0) {
     const int scan = buffer.pending_scan;
     buffer.pending_scan = -1;

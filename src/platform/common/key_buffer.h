@@ -16,6 +16,7 @@ struct key_buffer {
   int head = 0;
   int count = 0;
   int pending_scan = -1;  // the second byte of an extended key read half
+  std::uint32_t bytes_read = 0;  // by key_pop_byte: a backend sees the game take keys
 };
 // False when the key was dropped.
 bool key_push(key_buffer& buffer, key_code key);

@@ -3,10 +3,13 @@
 
 #include <cstring>
 
+#include "platform/common/page_changes.h"
+
 namespace pc::detail {
 
 namespace {
-graphics_page the_page;
+page_pixels the_pixels;
+graphics_page the_page{.pixels = the_pixels};
 text_screen the_text;
 }  // namespace
 
@@ -29,6 +32,7 @@ void reset_shared_state() {
   the_page.text_size = 1;
   the_page.result = 0;
   std::memset(the_page.pixels, 0, sizeof the_page.pixels);
+  note_whole_page();
   the_text = text_screen{};
   reset_graphics_state();
   reset_random_state();

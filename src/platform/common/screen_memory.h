@@ -10,6 +10,11 @@ namespace pc::detail {
 constexpr int max_width = 640;
 constexpr int max_height = 480;
 
+// The pixels of the graphics page, in zero-filled memory of their own: the page's
+// settings have power-on values, and an object with any such value is stored in the
+// program file whole, 300 KB of zeros with it.
+using page_pixels = std::uint8_t[max_height][max_width];
+
 // The graphics page. Pixels are palette indices 0 to 15 (0 or 1 on a two-colour page).
 struct graphics_page {
   bool open = false;
@@ -20,7 +25,7 @@ struct graphics_page {
   int thickness = 1;
   int text_size = 1;
   int result = 0;  // graphresult
-  std::uint8_t pixels[max_height][max_width] = {};
+  page_pixels& pixels;
 };
 
 // The 80 x 25 text screen. Columns and rows count from 1.

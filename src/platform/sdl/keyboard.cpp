@@ -56,9 +56,7 @@ int getch() {
     // the handler runs at the next kbhit.
     if (input().break_pending || input().window_closed) return 3;
     if (window_open()) {
-      const std::uint64_t now = now_us();
-      const std::uint64_t wait_us = window_next_due(now) - now;
-      window_wait(static_cast<int>(wait_us / 1000u) + 1);
+      window_wait_for_input();
     } else if (!terminal_read_keys(input().keys, 100)) {
       return 13;  // no keyboard at all (stdin closed or no terminal): the wait ends at once
     }

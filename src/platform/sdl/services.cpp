@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/terminal.h"
+#include "platform/sdl/window.h"
 
 #include <SDL2/SDL.h>
 
@@ -24,7 +25,10 @@ pc::break_handler handler = nullptr;
 volatile std::sig_atomic_t sigint_seen = 0;
 volatile std::sig_atomic_t in_fatal_signal = 0;
 
-void on_sigint(int) { sigint_seen = 1; }
+void on_sigint(int) {
+  sigint_seen = 1;
+  wake_waits_from_signal();  // a getch asleep on the window wakes up to see it
+}
 
 void on_fatal_signal(int sig) {
   if (!in_fatal_signal) {

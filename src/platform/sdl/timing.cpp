@@ -1,25 +1,41 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// delay: a sleep to the deadline, looking after the window on the way.
+// delay: a sleep to an exact deadline, counted from where the game's last delay ended,
+// looking after the window on the way.
 #include "platform/timing.h"
 
 #include "platform/sdl/services.h"
 #include "platform/sdl/window.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace pc::sdl {
 namespace {
 
-// The last stretch of a delay is spun: a sleep wakes up to tens of microseconds late.
-constexpr std::uint64_t spin_us = 80;
-// During a long delay the window is looked after at least this often.
-constexpr std::uint64_t service_every_us = 4000;
+// A delay that begins this soon after the last one ended counts from that end: the
+// game's work between its waits (microseconds a tick, more when a large frame was
+// painted) then costs the pace nothing. Later than this the game has waited for
+// something else (a key), and the count starts again from now.
+constexpr std::uint64_t keep_up_us = 20000;
+// Delays longer than this sleep on the window's connection, so that a resize or an
+// expose is answered while the game waits, not after.
+constexpr std::uint64_t watch_window_us = 50000;
+// That sleep may wake up late by a thousandth of its length (the kernel's slack for
+// waits on a descriptor); it ends this much earlier, and an exact sleep takes the rest.
+constexpr std::uint64_t watch_margin_us = 200;
+constexpr std::uint64_t watch_slack_share = 500;
+
+std::uint64_t kept_us = 0;  // where the game's last delay ended
+bool keeping = false;
 
 void sleep_until(std::uint64_t wake_us) {
   timespec t{};
   t.tv_sec = static_cast<time_t>(wake_us / 1000000u);
   t.tv_nsec = static_cast<long>((wake_us % 1000000u) * 1000u);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+  // With the timer slack at 1 ns (services_start) an absolute sleep ends within a few
+  // microseconds of its time: nothing is gained by spinning the last of it.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
 }
 
 }  // namespace
@@ -30,6 +46,15 @@ std::uint64_t now_us() {
   return static_cast<std::uint64_t>(t.tv_sec) * 1000000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
 }
 
+std::uint64_t game_time_us() {
+  const std::uint64_t now = now_us();
+  if (!keeping || now > kept_us + keep_up_us) {
+    kept_us = now;
+    keeping = true;
+  }
+  return kept_us;
+}
+
 }  // namespace pc::sdl
 
 namespace pc {
@@ -38,33 +63,21 @@ using namespace pc::sdl;
 
 void delay(std::uint16_t ms) {
   services_start();
-  const std::uint64_t start = now_us();
-  const std::uint64_t deadline = start + static_cast<std::uint64_t>(ms) * 1000u;
+  const std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
   const bool window = window_open();
-  std::uint64_t now = start;
-  if (window) {
-    window_service(now, false);
-    now = now_us();
-  }
-  while (now < deadline) {
-    if (deadline - now > spin_us) {
-      std::uint64_t wake = deadline - spin_us;
-      if (window) {
-        const std::uint64_t due = window_next_due(now);
-        const std::uint64_t soon = now + service_every_us;
-        const std::uint64_t next = due < soon ? due : soon;
-        if (next < wake) wake = next;
-      }
-      sleep_until(wake);
-      now = now_us();
-      if (window && deadline - (now < deadline ? now : deadline) > spin_us) {
-        window_service(now, false);
-        now = now_us();
-      }
-    } else {
-      now = now_us();  // the last few microseconds: spin
+  if (window) window_before_wait(deadline);
+  for (;;) {
+    const std::uint64_t now = now_us();
+    if (now >= deadline) break;
+    const std::uint64_t left = deadline - now;
+    if (window && left > watch_window_us) {
+      window_watch_until(deadline - watch_margin_us - left / watch_slack_share);
+      continue;
     }
+    sleep_until(deadline);
   }
+  kept_us = deadline;
+  keeping = true;
 }
 
 }  // namespace pc

@@ -112,7 +112,6 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
       backend_close_graphics();
       return false;
     }
-    std::memset(win.shown, 0xFF, sizeof win.shown);  // everything differs: the first frame uploads all
     SDL_StopTextInput();  // keys are read by their place, never as text
     win.redraw = true;
     pc::sdl::in.window_closed = false;

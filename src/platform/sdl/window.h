@@ -31,15 +31,28 @@ input_state& input();
 
 // Microseconds of a monotonic clock.
 std::uint64_t now_us();
+// The game's own time (timing.cpp): where its last delay ended, for as long as the game
+// keeps up with its delays; else now. Delays count from it and tones are placed by it,
+// so the microseconds of work between two waits neither slow the game down nor stretch
+// a tone.
+std::uint64_t game_time_us();
 
-// For the waits: read events (keys, window), run the typematic repeat, and show the page
-// when a frame is due. `overdue_only`: show only when frames were missed for a while
-// (kbhit in a loop that never waits).
+// kbhit: read events (keys, window) and run the typematic repeat; `overdue_only`: show
+// a frame only when none was shown for a while (a loop that never waits).
 void window_service(std::uint64_t now, bool overdue_only);
 bool window_open();
-// Waits for an event up to `timeout_ms` and handles it (getch's idle wait).
-void window_wait(int timeout_ms);
-// When the next thing is due in the window (a frame, a key repeat), from `now`.
-std::uint64_t window_next_due(std::uint64_t now);
+// delay, before it sleeps to `until_us`: read events, and show the page if it changed
+// and a key was taken since the last wait, or a frame falls due before `until_us` (the
+// page cannot change while the game waits, so that frame is shown now).
+void window_before_wait(std::uint64_t until_us);
+// A long delay: sleeps on the display's connection until `until_us` at most, waking
+// for its events (a resize, an expose) and not on any beat; returns after the first
+// wake-up.
+void window_watch_until(std::uint64_t until_us);
+// getch, with no key waiting: show what changed, then sleep until a key, a window
+// event, a signal, or the next frame or key repeat that is due.
+void window_wait_for_input();
+// From a signal handler (async-signal-safe): ends the sleep of a wait.
+void wake_waits_from_signal();
 
 }  // namespace pc::sdl

@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events: keys into the PC's keyboard buffer, the close button, size
-// changes and Alt+Enter; and the frames shown from the waits.
+// changes and Alt+Enter. When they are read and frames shown: waits.cpp.
 #include "platform/sdl/window_state.h"
 
 namespace pc::sdl {
 
 namespace {
-
-// kbhit in a loop that never waits shows a frame only after this long without one.
-constexpr std::uint64_t overdue_us = 50000;
-// kbhit reads the window's events only this long after they were last read.
-constexpr std::uint64_t kbhit_pump_us = 2000;
 
 void toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -92,38 +87,12 @@ input_state& input() { return in; }
 
 bool window_open() { return win.window != nullptr && !in.window_closed; }
 
-void window_service(std::uint64_t now, bool overdue_only) {
-  if (!win.window) return;
+void take_window_events(std::uint64_t now) {
   SDL_Event e;
-  if (overdue_only && now - win.last_pump_us < kbhit_pump_us) {
-    // kbhit once a tick would read the display's connection just after the tick's delay
-    // did: not worth its cost. What SDL already holds is taken all the same.
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, now);
-    run_repeats(now);
-    return;
-  }
-  win.last_pump_us = now;
-  while (SDL_PollEvent(&e)) handle(e, now);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, now);
   run_repeats(now);
-  const std::uint64_t due = win.last_present_us + (overdue_only ? overdue_us : win.frame_us);
-  if (now < due) return;
-  if (in.window_closed)
-    win.last_present_us = now;
-  else
-    present(now);
 }
 
-void window_wait(int timeout_ms) {
-  if (!win.window) return;
-  SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, timeout_ms)) handle(e, now_us());
-  window_service(now_us(), false);
-}
-
-std::uint64_t window_next_due(std::uint64_t now) {
-  std::uint64_t due = win.last_present_us + win.frame_us;
-  if (in.repeat.held && in.repeat.keys.count > 0 && in.repeat.next_us < due) due = in.repeat.next_us;
-  return due > now ? due : now;
-}
+void handle_window_event(const SDL_Event& e, std::uint64_t now) { handle(e, now); }
 
 }  // namespace pc::sdl

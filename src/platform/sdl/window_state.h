@@ -20,23 +20,27 @@ struct window_state {
   SDL_Surface* surface = nullptr;  // the window's, in pixels; renewed after every size change
   view_rect view{0, 0, 0, 0};
   std::uint32_t mapped[16] = {};  // the palette in the surface's pixel format
-  std::int16_t col_of[max_view] = {};
-  std::int16_t row_of[max_view] = {};
   int height = 480;
   std::uint64_t frame_us = default_frame_us;
   std::uint64_t last_present_us = 0;
   std::uint64_t last_pump_us = 0;
-  bool redraw = true;  // the window needs painting even if the page did not change
+  bool redraw = true;     // the window needs painting even if the page did not change
+  bool pump_owed = true;  // the display's connection was read by more than the event pump
   int windowed_w = 0, windowed_h = 0;
   bool video_started = false;
-  std::uint8_t shown[pc::detail::max_height][pc::detail::max_width];  // the page as last uploaded
   char reason[256] = {};
 };
 extern window_state win;
 extern input_state in;
 
+// window_events.cpp: handles what SDL's queue holds (without reading the display's
+// connection) and runs the typematic repeat; one event alone.
+void take_window_events(std::uint64_t now);
+void handle_window_event(const SDL_Event& e, std::uint64_t now);
+
 // painting.cpp: the surface after a size change, and a frame of what changed.
 void surface_changed();
+bool frame_pending();  // something to show: the page changed, or the window needs painting
 void present(std::uint64_t now);
 
 }  // namespace pc::sdl
