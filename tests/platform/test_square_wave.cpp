@@ -202,20 +202,4 @@ TEST(SquareWave, BlocksJoinSeamlessly) {
   EXPECT_GT(out[1], 0.0f);
 }
 
-TEST(StreamClock, ChangesAreHeardAtTheirTimeAfterTheLatency) {
-  using pc::detail::sample_at;
-  using pc::detail::samples_to_ns;
-  const std::int64_t anchor = 5'000'000'000, latency = 30'000'000;
-  EXPECT_EQ(sample_at(anchor - latency, anchor, latency, rate), 0);
-  EXPECT_EQ(sample_at(anchor - latency - 1'000'000, anchor, latency, rate), 0);  // overdue
-  // Steps of 7 and 5 ms stay 336 and 240 samples apart however far into the stream.
-  for (std::int64_t t : {std::int64_t{0}, std::int64_t{3'600'000'000'000}}) {
-    const std::int64_t a = sample_at(anchor + t, anchor, latency, rate);
-    EXPECT_EQ(sample_at(anchor + t + 7'000'000, anchor, latency, rate) - a, 336);
-    EXPECT_EQ(sample_at(anchor + t + 12'000'000, anchor, latency, rate) - a, 576);
-  }
-  EXPECT_EQ(samples_to_ns(480, rate), 10'000'000);
-  EXPECT_EQ(sample_at(anchor + samples_to_ns(123457, rate) - latency, anchor, latency, rate), 123457);
-}
-
 }  // namespace

@@ -50,24 +50,6 @@ double tone_hz(std::uint32_t divisor) {
   return divisor == 0 ? 0.0 : static_cast<double>(timer_hz) / static_cast<double>(divisor);
 }
 
-namespace {
-constexpr std::int64_t ns_per_s = 1'000'000'000;
-}  // namespace
-
-std::int64_t samples_to_ns(std::int64_t samples, int rate) {
-  // Rounded up, so that sample_at of the result gives the same sample back.
-  return (samples / rate) * ns_per_s + ((samples % rate) * ns_per_s + rate - 1) / rate;
-}
-
-std::int64_t sample_at(std::int64_t at_ns, std::int64_t anchor_ns, std::int64_t latency_ns,
-                       int rate) {
-  const std::int64_t ns = at_ns + latency_ns - anchor_ns;
-  if (ns <= 0) return 0;
-  // Split so a long run cannot overflow; rounded down, so a change due before a block's
-  // end always falls inside the block.
-  return (ns / ns_per_s) * rate + (ns % ns_per_s) * rate / ns_per_s;
-}
-
 square_wave make_square_wave(int sample_rate, float amplitude, double ramp_ms) {
   square_wave w;
   w.sample_rate = sample_rate;

@@ -36,11 +36,6 @@ struct tone_change {
   speaker_state state;
 };
 
-// The stream's clock: sample n stands for wall time anchor + n / rate; a change made at
-// wall time t is heard `latency` later, at sample_at(t, ...), never before sample 0.
-std::int64_t samples_to_ns(std::int64_t samples, int rate);
-std::int64_t sample_at(std::int64_t at_ns, std::int64_t anchor_ns, std::int64_t latency_ns, int rate);
-
 // The renderer's own state; one per output stream.
 struct square_wave {
   int sample_rate = 48000;

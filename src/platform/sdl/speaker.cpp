@@ -1,42 +1,46 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The speaker through SDL audio. sound/nosound note the change with the time it was
-// made; the audio callback plays each change a fixed latency after it happened, placed
-// by sample count, so short steps keep their length however the callbacks fall.
+// The speaker through SDL audio. sound/nosound note the change with the game's time
+// (where its last delay ended), so a step of the tone sequences is a whole number of
+// samples long whatever the game did between its waits. The audio callback places each
+// change by that time a couple of milliseconds behind real time, and keeps the stream
+// there however the device takes its blocks (see stream_clock.h).
 #include "platform/speaker.h"
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
-#include "platform/sdl/audio_output.h"
 #include "platform/common/square_wave.h"
+#include "platform/common/stream_clock.h"
+#include "platform/sdl/audio_output.h"
+#include "platform/sdl/window.h"
 
 namespace pc::detail {
 
 namespace {
 
 constexpr int stream_rate = 48000;
-constexpr int stream_frames = 480;                 // 10 ms per callback
-constexpr std::int64_t latency_ns = 30'000'000;    // room for late or bunched callbacks
-// While nothing sounds and nothing waits, the sample clock may be set to the callback's
-// time again: repeating or skipping silence is harmless, and it keeps a drifting device
-// from eating the latency.
-constexpr std::int64_t quiet_realign_ns = 15'000'000;
-// A device that stalled (or, like the disk writer, runs a per cent slow through a long
-// stretch of sound) this far is followed at any cost.
-constexpr std::int64_t stall_realign_ns = 2'000'000'000;
-constexpr std::size_t ring_capacity = 8192;        // over 2 s of the fastest clicking
-constexpr std::size_t block_capacity = 512;        // changes taken into one callback
+constexpr int stream_frames = 256;           // 5.3 ms a block
+constexpr std::size_t ring_capacity = 8192;  // over 2 s of the fastest clicking
+constexpr std::size_t block_capacity = 512;  // changes taken into one callback
+// A driver without a clock of its own (SDL's file writer, the silent one) sleeps whole
+// milliseconds between blocks: 5 for 5.3 ms of sound, so it runs ahead of real time. Its
+// callback waits for the block's time instead, at most this long.
+constexpr std::int64_t longest_hold_ns = 12'000'000;
 
 struct timed_state {
-  std::int64_t at_ns;
+  std::int64_t at_ns;    // the game's time of the change
+  std::int64_t made_ns;  // the wall time it was made
   speaker_state state;
 };
 
@@ -60,14 +64,19 @@ bool audio_subsystem_up = false;
 bool told_no_audio = false;
 std::atomic<bool> streaming{false};
 std::int64_t last_change_ns = 0;
+std::atomic<audio_watcher> watcher{nullptr};
 
 // The callback's side.
 square_wave wave;
-bool anchored = false;
-std::int64_t anchor_ns = 0;  // wall time that sample 0 stands for, before the latency
+stream_pace pace;
+bool clockless = false;
+bool first_block = true;
 int device_rate = stream_rate;
+int device_frames = stream_frames;
 tone_change block_changes[block_capacity];
-std::atomic<std::int64_t> rendered_through_ns{0};  // wall time the sound has caught up to
+handed_change block_handed[block_capacity];
+std::atomic<std::int64_t> rendered_through_ns{0};  // game time the sound has caught up to
+std::atomic<std::uint64_t> blocks{0};
 
 void tell_no_audio(const char* reason) {
   if (told_no_audio) return;
@@ -79,41 +88,55 @@ void note_change(speaker_state s) {
   if (s == game_speaker) return;
   game_speaker = s;
   if (!streaming.load(std::memory_order_relaxed)) return;
-  const std::int64_t at = now_ns();
+  const std::int64_t at = static_cast<std::int64_t>(pc::sdl::game_time_us()) * 1000;
   last_change_ns = at;
   std::lock_guard<std::mutex> hold(ring_mutex);
   if (ring_count == ring_capacity) {
     ring_first = (ring_first + 1) % ring_capacity;
     --ring_count;
   }
-  ring[(ring_first + ring_count) % ring_capacity] = timed_state{at, s};
+  ring[(ring_first + ring_count) % ring_capacity] = timed_state{at, now_ns(), s};
   ++ring_count;
 }
 
+void hold_until(std::int64_t wake_ns) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(wake_ns / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(wake_ns % 1'000'000'000);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+}
+
 void fill(void*, Uint8* stream, int len) {
-  const std::int64_t now = now_ns();
+  if (first_block) {
+    // This thread's waits to the microsecond too, as the game's (the default is 50 us).
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    first_block = false;
+  }
   float* out = reinterpret_cast<float*>(stream);
   const std::size_t frames = static_cast<std::size_t>(len) / sizeof(float);
-  if (!anchored) {
-    anchor_ns = now;
-    anchored = true;
+  const auto n_frames = static_cast<std::int64_t>(frames);
+  std::int64_t now = now_ns();
+  if (!pace.started) start_stream(pace, device_rate, now, wave.position, n_frames);
+  std::int64_t lag = block_lag(pace, now, wave.position, n_frames);
+  if (clockless && lag < pace.settings.target_ns) {
+    const std::int64_t hold = pace.settings.target_ns - lag;
+    hold_until(now + (hold < longest_hold_ns ? hold : longest_hold_ns));
+    now = now_ns();
+    lag = block_lag(pace, now, wave.position, n_frames);
   }
   std::size_t n = 0;
   {
     std::lock_guard<std::mutex> hold(ring_mutex);
-    const std::int64_t drift = now - (anchor_ns + samples_to_ns(wave.position, device_rate));
-    const std::int64_t off = drift < 0 ? -drift : drift;
-    if ((off > quiet_realign_ns && ring_count == 0 && is_quiet(wave)) || off > stall_realign_ns) {
-      anchor_ns = now - samples_to_ns(wave.position, device_rate);
-    }
-    const std::int64_t block_end =
-        wave.position + static_cast<std::int64_t>(frames);
-    const std::int64_t due_before =
-        anchor_ns + samples_to_ns(block_end, device_rate) - latency_ns;
-    while (ring_count > 0 && n < block_capacity && ring[ring_first].at_ns < due_before) {
+    const std::int64_t next = ring_count > 0 ? ring[ring_first].at_ns : INT64_MAX;
+    const bool quiet = is_quiet(wave) && next >= time_of(pace.clock, wave.position);
+    pace_block(pace, lag, wave.position, quiet, next);
+    const std::int64_t block_end = time_of(pace.clock, wave.position + n_frames);
+    while (ring_count > 0 && n < block_capacity && ring[ring_first].at_ns < block_end) {
       const timed_state& t = ring[ring_first];
-      block_changes[n].at_sample = sample_at(t.at_ns, anchor_ns, latency_ns, device_rate);
+      const std::int64_t at = sample_for(pace.clock, t.at_ns);
+      block_changes[n].at_sample = at > wave.position ? at : wave.position;  // late: at once
       block_changes[n].state = t.state;
+      block_handed[n] = handed_change{t.made_ns, t.at_ns, block_changes[n].at_sample, 0, t.state};
       ++n;
       ring_first = (ring_first + 1) % ring_capacity;
       --ring_count;
@@ -121,8 +144,15 @@ void fill(void*, Uint8* stream, int len) {
   }
   const std::size_t used = render(wave, block_changes, n, out, frames);
   for (std::size_t i = used; i < n; ++i) apply_change(wave, block_changes[i].state);
-  rendered_through_ns.store(anchor_ns + samples_to_ns(wave.position, device_rate) - latency_ns,
-                            std::memory_order_release);
+  rendered_through_ns.store(time_of(pace.clock, wave.position), std::memory_order_release);
+  blocks.fetch_add(1, std::memory_order_relaxed);
+  if (const audio_watcher w = watcher.load(std::memory_order_acquire)) {
+    const std::int64_t handed = now_ns();
+    for (std::size_t i = 0; i < n; ++i) {
+      block_handed[i].handed_ns = handed;
+      w(block_handed[i]);
+    }
+  }
 }
 
 // The sound libraries under SDL write their own complaints to stderr while they look
@@ -172,8 +202,12 @@ void audio_open() {
   }
   // The device is still paused: the callback's state is ours to set.
   device_rate = have.freq;
+  device_frames = have.samples;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  clockless = driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
   wave = make_square_wave(device_rate);
-  anchored = false;
+  pace = stream_pace{};
+  first_block = true;
   rendered_through_ns.store(0);
   {
     std::lock_guard<std::mutex> hold(ring_mutex);
@@ -192,10 +226,9 @@ void audio_open() {
 void audio_close() {
   if (device != 0) {
     // Let the last change and its fade come out before the device goes, and two more
-    // buffers so the device has written them too.
+    // blocks so the device has written them too.
     if (last_change_ns != 0) {
-      const std::int64_t target =
-          last_change_ns + 3'000'000 + 2 * samples_to_ns(stream_frames, stream_rate);
+      const std::int64_t target = last_change_ns + 3'000'000 + 2 * time_of(stream_clock{device_rate, 0, 0}, device_frames);
       const std::int64_t give_up = now_ns() + 250'000'000;
       while (rendered_through_ns.load(std::memory_order_acquire) < target && now_ns() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -210,6 +243,25 @@ void audio_close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio_subsystem_up = false;
   }
+}
+
+void audio_watch(audio_watcher w) { watcher.store(w, std::memory_order_release); }
+
+audio_stats audio_statistics() {
+  audio_stats s{};
+  if (device == 0) return s;
+  SDL_LockAudioDevice(device);
+  s.open = true;
+  s.rate = device_rate;
+  s.frames = device_frames;
+  s.clockless = clockless;
+  s.blocks = blocks.load(std::memory_order_relaxed);
+  s.quiet_in = pace.quiet_in;
+  s.quiet_out = pace.quiet_out;
+  s.forced_in = pace.forced_in;
+  s.forced_out = pace.forced_out;
+  SDL_UnlockAudioDevice(device);
+  return s;
 }
 
 }  // namespace pc::detail
