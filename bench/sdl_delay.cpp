@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// How well the real backend keeps time: delay's overshoot and the CPU it burns, the
-// ticks a second of a delay(1) loop drawing into a real window, and the CPU of a getch
-// that waits. The window parts need a display (run under xvfb-run -a).
+// How well the real backend keeps time: delay's overshoot past its deadline, the pace of
+// a run of delays and the CPU they burn; in a real window, the ticks a second of a
+// delay(1) loop that draws two heads far apart, and the CPU and wake-ups of a getch and
+// of a long delay while nothing changes. The window parts need a display (run under
+// xvfb-run -a, or Xvfb at the screen size to try).
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/timing.h"
@@ -9,10 +11,14 @@
 
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,6 +28,17 @@ double cpu_seconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Times this thread went to sleep or was put aside: its wake-ups, near enough.
+long switches_of_this_thread() {
+  std::ifstream status("/proc/thread-self/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      total += std::atol(line.c_str() + line.find(':') + 1);
+  }
+  return total;
 }
 
 struct stats {
@@ -35,8 +52,16 @@ stats summarise(std::vector<double> v) {
 
 const char* mark(bool ok) { return ok ? "ok" : "MISSED"; }
 
+// A few microseconds of a tick's own work between its waits.
+void tick_work() {
+  const std::uint64_t until = pc::sdl::now_us() + 3;
+  while (pc::sdl::now_us() < until) {
+  }
+}
+
 void delay_overshoot() {
-  std::printf("delay(n) without a window: overshoot in microseconds, CPU while waiting\n");
+  std::printf("delay(n) without a window, one after another with 3 us of work between: how late each ends\n"
+              "past its deadline (us), the pace of the run, and the CPU while waiting\n");
   const struct {
     std::uint16_t ms;
     int runs;
@@ -44,17 +69,21 @@ void delay_overshoot() {
   for (const auto& c : cases) {
     std::vector<double> over;
     over.reserve(static_cast<std::size_t>(c.runs));
+    usleep(30000);  // a fresh start: the first delay counts from now
     const double cpu0 = cpu_seconds();
-    const std::uint64_t wall0 = pc::sdl::now_us();
-    for (int i = 0; i < c.runs; ++i) {
-      const std::uint64_t t0 = pc::sdl::now_us();
+    const std::uint64_t start = pc::sdl::game_time_us();
+    for (int i = 1; i <= c.runs; ++i) {
       pc::delay(c.ms);
-      over.push_back(static_cast<double>(pc::sdl::now_us() - t0) - c.ms * 1000.0);
+      const std::uint64_t deadline = start + static_cast<std::uint64_t>(i) * c.ms * 1000u;
+      over.push_back(static_cast<double>(pc::sdl::now_us()) - static_cast<double>(deadline));
+      tick_work();
     }
-    const double cpu = (cpu_seconds() - cpu0) / (static_cast<double>(pc::sdl::now_us() - wall0) / 1e6);
+    const double wall = static_cast<double>(pc::sdl::now_us() - start) / 1e6;
+    const double cpu = (cpu_seconds() - cpu0) / wall;
+    const double pace = c.runs * c.ms / 1000.0 / wall;
     const stats s = summarise(over);
-    std::printf("  delay(%2u) x %4d: median %6.1f  p99 %6.1f  max %7.1f us   CPU %5.1f %%", c.ms, c.runs, s.median,
-                s.p99, s.max, cpu * 100);
+    std::printf("  delay(%2u) x %4d: median %6.1f  p99 %6.1f  max %7.1f us   pace %.5f   CPU %5.2f %%", c.ms, c.runs,
+                s.median, s.p99, s.max, pace, cpu * 100);
     if (c.ms == 1)
       std::printf("   [median <= 10: %s, p99 <= 100: %s]", mark(s.median <= 10), mark(s.p99 <= 100));
     std::printf("\n");
@@ -63,8 +92,11 @@ void delay_overshoot() {
 
 Uint32 push_key(Uint32, void*) {
   SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  e.text.text[0] = 'x';
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_X;
+  e.key.keysym.sym = SDLK_x;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
   SDL_PushEvent(&e);
   return 0;
 }
@@ -76,14 +108,23 @@ void window_loop() {
     std::printf("window: graphics did not start (%s); skipped\n", pc::grapherrormsg(pc::graphresult()));
     return;
   }
-  std::printf("window loop: putpixel + kbhit + delay(1), 3 s, driver %s\n", SDL_GetCurrentVideoDriver());
+  int w = 0, h = 0;
+  if (SDL_Window* window = SDL_GetWindowFromID(1)) SDL_GetWindowSize(window, &w, &h);
+  const char* audio = SDL_GetCurrentAudioDriver();
+  std::printf("window %d x %d, video %s, audio %s: two heads at the far sides (a demonstration's worst case),\n"
+              "putpixel x 2 + kbhit + delay(1), 5 s\n",
+              w, h, SDL_GetCurrentVideoDriver(), audio ? audio : "none");
   std::vector<double> tick;
-  tick.reserve(4000);
+  tick.reserve(6000);
+  const double cpu0 = cpu_seconds();
   const std::uint64_t start = pc::sdl::now_us();
   std::uint64_t last = start;
   int n = 0;
-  while (last - start < 3000000) {
-    pc::putpixel(n % 640, (n / 640) % 480, 1 + n % 15);
+  while (last - start < 5000000) {
+    // One head runs down the left edge, the other up the right: every frame holds two
+    // changes the width of the page apart.
+    pc::putpixel(2 + (n / 470) % 8, 5 + n % 470, 1 + n % 15);
+    pc::putpixel(637 - (n / 470) % 8, 474 - n % 470, 1 + (n + 7) % 15);
     pc::kbhit();
     pc::delay(1);
     const std::uint64_t now = pc::sdl::now_us();
@@ -91,21 +132,37 @@ void window_loop() {
     last = now;
     ++n;
   }
-  const double per_s = n / (static_cast<double>(last - start) / 1e6);
+  const double wall = static_cast<double>(last - start) / 1e6;
+  const double cpu = (cpu_seconds() - cpu0) / wall;
+  const double per_s = n / wall;
   const stats s = summarise(tick);
-  std::printf("  %.1f ticks/s [>= 990: %s]; tick median %.1f  p99 %.1f  max %.1f us\n", per_s, mark(per_s >= 990),
-              s.median, s.p99, s.max);
+  std::printf("  %.1f ticks/s [>= 999: %s]; tick median %.1f  p99 %.1f  max %.1f us; CPU %.2f %% of a core\n", per_s,
+              mark(per_s >= 999), s.median, s.p99, s.max, cpu * 100);
 
   while (pc::kbhit()) pc::getch();
   SDL_InitSubSystem(SDL_INIT_TIMER);
-  SDL_AddTimer(2000, push_key, nullptr);
-  const double cpu0 = cpu_seconds();
-  const std::uint64_t t0 = pc::sdl::now_us();
-  const int key = pc::getch();
-  const double wall = static_cast<double>(pc::sdl::now_us() - t0) / 1e6;
-  const double cpu = (cpu_seconds() - cpu0) / wall;
-  std::printf("  getch waiting %.2f s for a key (got %d): CPU %.2f %% of a core [< 1: %s]\n", wall, key, cpu * 100,
-              mark(cpu < 0.01));
+  {
+    SDL_AddTimer(3000, push_key, nullptr);
+    const long sw0 = switches_of_this_thread();
+    const double c0 = cpu_seconds();
+    const std::uint64_t t0 = pc::sdl::now_us();
+    const int key = pc::getch();
+    const double waited = static_cast<double>(pc::sdl::now_us() - t0) / 1e6;
+    const double used = (cpu_seconds() - c0) / waited;
+    std::printf("  getch waiting %.2f s for a key (got %d): CPU %.3f %% of a core [<= 0.3: %s], %ld wake-ups of its thread\n",
+                waited, key, used * 100, mark(used <= 0.003), switches_of_this_thread() - sw0);
+  }
+  {
+    pc::putpixel(320, 240, 14);  // a change, shown at the delay's start; then nothing
+    const long sw0 = switches_of_this_thread();
+    const double c0 = cpu_seconds();
+    const std::uint64_t t0 = pc::sdl::now_us();
+    pc::delay(3000);
+    const double waited = static_cast<double>(pc::sdl::now_us() - t0) / 1e6;
+    const double used = (cpu_seconds() - c0) / waited;
+    std::printf("  delay(3000) with the page still: CPU %.3f %% of a core [<= 0.3: %s], %ld wake-ups of its thread\n",
+                used * 100, mark(used <= 0.003), switches_of_this_thread() - sw0);
+  }
   pc::closegraph();
 }
 

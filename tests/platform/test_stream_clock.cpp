@@ -120,7 +120,8 @@ TEST(StreamPace, WithoutQuietTheLimitsHoldAtTheCostOfATone) {
     d.quiet = [](std::int64_t) { return false; };  // a tone that never ends
     const run r = simulate(d, 20'000);
     const auto& s = r.pace.settings;
-    EXPECT_LE(r.most_lag, s.late_limit_ns);
+    const double block_ns = static_cast<double>(frames) * 1e9 / rate;
+    EXPECT_LE(r.most_lag, s.late_limit_ns + static_cast<std::int64_t>(slow * block_ns * 2 * s.window));
     EXPECT_GE(r.least_lag, -s.target_ns);
     EXPECT_GT(slow > 0 ? r.pace.forced_out : r.pace.forced_in, 0u);
     EXPECT_EQ(r.pace.quiet_in + r.pace.quiet_out, 0u);
@@ -128,11 +129,11 @@ TEST(StreamPace, WithoutQuietTheLimitsHoldAtTheCostOfATone) {
 }
 
 TEST(StreamPace, BunchedBlocksWhileATonePlaysWaitForTheirWindow) {
-  // Every fourth block comes 3 ms early, its end ahead of real time: the least lag of
+  // Every fourth block comes 5 ms early, its end ahead of real time: the least lag of
   // each run says the stream should lie further behind; it is moved there in a quiet
   // block, and from then on every block is the target behind at least.
   device d;
-  d.jitter = [](std::int64_t k) { return k % 4 == 3 ? -3 * ms : 0; };
+  d.jitter = [](std::int64_t k) { return k % 4 == 3 ? -5 * ms : 0; };
   d.quiet = [](std::int64_t k) { return k > 1000 && k % 50 == 0; };
   const run first = simulate(d, 1000);
   EXPECT_LT(first.least_lag, 0);
@@ -140,7 +141,7 @@ TEST(StreamPace, BunchedBlocksWhileATonePlaysWaitForTheirWindow) {
   EXPECT_EQ(r.pace.forced_in + r.pace.forced_out, 0u);
   EXPECT_GT(r.pace.quiet_in, 0u);
   // Put in once, in the first quiet block; the runs after it see the target.
-  EXPECT_NEAR(static_cast<double>(r.pace.quiet_in), 3.0 * rate / 1000, 2.0);
+  EXPECT_NEAR(static_cast<double>(r.pace.quiet_in), 5.0 * rate / 1000, 2.0);
 }
 
 TEST(StreamPace, SilenceLeftOutNeverReachesTheNextChange) {

@@ -58,15 +58,7 @@ void pace_block(stream_pace& p, std::int64_t lag_ns, std::int64_t position, bool
                 std::int64_t next_change_ns) {
   const stream_pace_settings& s = p.settings;
   const int rate = p.clock.rate;
-  // Far too late, or the block's end far ahead of what is known: at once.
-  if (lag_ns > s.late_limit_ns) {
-    const std::int64_t n = to_samples(lag_ns - s.target_ns, rate);
-    p.clock.shift -= n;
-    p.forced_out += static_cast<std::uint64_t>(n);
-    p.planned = 0;
-    restart_window(p);
-    return;
-  }
+  // The block's end far ahead of what is known: at once.
   if (lag_ns < -s.target_ns || (lag_ns < 0 && quiet)) {
     const std::int64_t n = to_samples(s.target_ns - lag_ns, rate);
     p.clock.shift += n;
@@ -76,10 +68,21 @@ void pace_block(stream_pace& p, std::int64_t lag_ns, std::int64_t position, bool
     return;
   }
   if (p.window_seen == 0 || lag_ns < p.window_least_ns) p.window_least_ns = lag_ns;
-  if (++p.window_seen >= s.window) {
-    const std::int64_t off = p.window_least_ns - s.target_ns;
+  if (++p.window_seen < s.window) {
+    if (p.planned == 0 || !quiet) return;
+  } else {
+    // A run of blocks is through: its least lag is how far behind the stream lies.
+    // One late block (a busy machine) does not count, only what lasts a whole run.
+    const std::int64_t least = p.window_least_ns;
+    const std::int64_t off = least - s.target_ns;
     p.planned = off > s.tolerance_ns || off < -s.tolerance_ns ? -to_samples(off, rate) : 0;
     restart_window(p);
+    if (least > s.late_limit_ns && !quiet) {
+      p.clock.shift += p.planned;
+      p.forced_out += static_cast<std::uint64_t>(-p.planned);
+      p.planned = 0;
+      return;
+    }
   }
   if (p.planned == 0 || !quiet) return;
   // What is put in or left out moves the lag of the blocks seen so far in this run too.

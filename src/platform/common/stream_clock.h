@@ -27,13 +27,14 @@ std::int64_t sample_for(const stream_clock& c, std::int64_t at_ns);
 // device takes it ("lag"): at least `target` in every block, so that every change of
 // the speaker within a block is known when the block is made. The least lag of each run
 // of `window` blocks is brought back to `target` when it strays more than `tolerance`:
-// in a quiet stretch, by leaving out or putting in silence. Beyond `late_limit`, or
-// with the block's end still ahead of real time by more than `target`, the correction
-// cannot wait for quiet and falls where it must.
+// in a quiet stretch, by leaving out or putting in silence. A whole run beyond
+// `late_limit`, or a block whose end is still ahead of real time by more than `target`,
+// cannot wait for quiet: the correction falls where it must. The target leaves room for
+// a game thread that wakes a few milliseconds late on a busy machine.
 struct stream_pace_settings {
-  std::int64_t target_ns = 2'000'000;
+  std::int64_t target_ns = 4'000'000;
   std::int64_t tolerance_ns = 500'000;
-  std::int64_t late_limit_ns = 8'000'000;
+  std::int64_t late_limit_ns = 9'000'000;
   int window = 16;
 };
 

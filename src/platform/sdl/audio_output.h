@@ -36,6 +36,7 @@ struct audio_stats {
   bool clockless;
   std::uint64_t blocks;
   std::uint64_t quiet_in, quiet_out, forced_in, forced_out;
+  std::uint64_t rests;  // times the callback slept through a silence
 };
 audio_stats audio_statistics();
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,12 @@ constexpr std::size_t block_capacity = 512;  // changes taken into one callback
 // milliseconds between blocks: 5 for 5.3 ms of sound, so it runs ahead of real time. Its
 // callback waits for the block's time instead, at most this long.
 constexpr std::int64_t longest_hold_ns = 12'000'000;
+// After this much silence the callback sleeps until the speaker is next changed, where
+// the driver lets it: no wake-ups while no tone sounds. The device plays out what it
+// holds and then runs dry, which is silence too; the stream starts again from the
+// change that wakes it. Not for the file writer, whose blocks are the record of time,
+// nor for drivers that call back from a thread of their own (pipewire, jack).
+constexpr std::int64_t rest_after_ns = 250'000'000;
 
 struct timed_state {
   std::int64_t at_ns;    // the game's time of the change
@@ -77,6 +84,60 @@ tone_change block_changes[block_capacity];
 handed_change block_handed[block_capacity];
 std::atomic<std::int64_t> rendered_through_ns{0};  // game time the sound has caught up to
 std::atomic<std::uint64_t> blocks{0};
+// The pace's corrections as the callback last left them, for audio_statistics.
+std::atomic<std::uint64_t> corrections[4] = {};
+
+// The callback's rest while nothing sounds, and what ends it.
+bool may_rest = false;            // set while the device is paused
+std::int64_t quiet_since_ns = 0;  // stream time the wave went quiet
+std::mutex rest_mutex;
+std::condition_variable rest_wake;
+bool rest_over = false;  // under rest_mutex
+bool closing = false;    // under rest_mutex: no rest from now on
+std::atomic<bool> resting{false};
+std::atomic<std::uint64_t> rests{0};
+
+void end_rest() {
+  if (!resting.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> hold(rest_mutex);
+  rest_over = true;
+  rest_wake.notify_one();
+}
+
+// The speaker is off and its fade is over. (A tone too high to hear is silent as well,
+// but it is a step of a sequence: its length is kept.)
+bool silent() { return !wave.state.on && is_quiet(wave); }
+
+// In the callback: true when it rested, and the stream is to start again from now.
+bool rest_while_silent() {
+  if (!may_rest) return false;
+  if (!silent()) {
+    quiet_since_ns = 0;
+    return false;
+  }
+  const std::int64_t here = time_of(pace.clock, wave.position);
+  if (quiet_since_ns == 0) quiet_since_ns = here;
+  {
+    std::lock_guard<std::mutex> hold(ring_mutex);
+    if (ring_count > 0) return false;
+  }
+  if (here - quiet_since_ns < rest_after_ns) return false;
+  std::unique_lock<std::mutex> hold(rest_mutex);
+  if (closing) return false;
+  rest_over = false;
+  resting.store(true, std::memory_order_release);
+  // A change made just before `resting` was set is in the ring already: look once more.
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> ring_hold(ring_mutex);
+    changed = ring_count > 0;
+  }
+  if (!changed) rest_wake.wait(hold, [] { return rest_over || closing; });
+  resting.store(false, std::memory_order_release);
+  quiet_since_ns = 0;
+  rests.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
 
 void tell_no_audio(const char* reason) {
   if (told_no_audio) return;
@@ -90,13 +151,16 @@ void note_change(speaker_state s) {
   if (!streaming.load(std::memory_order_relaxed)) return;
   const std::int64_t at = static_cast<std::int64_t>(pc::sdl::game_time_us()) * 1000;
   last_change_ns = at;
-  std::lock_guard<std::mutex> hold(ring_mutex);
-  if (ring_count == ring_capacity) {
-    ring_first = (ring_first + 1) % ring_capacity;
-    --ring_count;
+  {
+    std::lock_guard<std::mutex> hold(ring_mutex);
+    if (ring_count == ring_capacity) {
+      ring_first = (ring_first + 1) % ring_capacity;
+      --ring_count;
+    }
+    ring[(ring_first + ring_count) % ring_capacity] = timed_state{at, now_ns(), s};
+    ++ring_count;
   }
-  ring[(ring_first + ring_count) % ring_capacity] = timed_state{at, now_ns(), s};
-  ++ring_count;
+  end_rest();  // after the ring's lock: the rest takes them the other way round
 }
 
 void hold_until(std::int64_t wake_ns) {
@@ -115,6 +179,7 @@ void fill(void*, Uint8* stream, int len) {
   float* out = reinterpret_cast<float*>(stream);
   const std::size_t frames = static_cast<std::size_t>(len) / sizeof(float);
   const auto n_frames = static_cast<std::int64_t>(frames);
+  if (rest_while_silent()) pace.started = false;
   std::int64_t now = now_ns();
   if (!pace.started) start_stream(pace, device_rate, now, wave.position, n_frames);
   std::int64_t lag = block_lag(pace, now, wave.position, n_frames);
@@ -128,7 +193,7 @@ void fill(void*, Uint8* stream, int len) {
   {
     std::lock_guard<std::mutex> hold(ring_mutex);
     const std::int64_t next = ring_count > 0 ? ring[ring_first].at_ns : INT64_MAX;
-    const bool quiet = is_quiet(wave) && next >= time_of(pace.clock, wave.position);
+    const bool quiet = silent() && next >= time_of(pace.clock, wave.position);
     pace_block(pace, lag, wave.position, quiet, next);
     const std::int64_t block_end = time_of(pace.clock, wave.position + n_frames);
     while (ring_count > 0 && n < block_capacity && ring[ring_first].at_ns < block_end) {
@@ -146,6 +211,10 @@ void fill(void*, Uint8* stream, int len) {
   for (std::size_t i = used; i < n; ++i) apply_change(wave, block_changes[i].state);
   rendered_through_ns.store(time_of(pace.clock, wave.position), std::memory_order_release);
   blocks.fetch_add(1, std::memory_order_relaxed);
+  corrections[0].store(pace.quiet_in, std::memory_order_relaxed);
+  corrections[1].store(pace.quiet_out, std::memory_order_relaxed);
+  corrections[2].store(pace.forced_in, std::memory_order_relaxed);
+  corrections[3].store(pace.forced_out, std::memory_order_relaxed);
   if (const audio_watcher w = watcher.load(std::memory_order_acquire)) {
     const std::int64_t handed = now_ns();
     for (std::size_t i = 0; i < n; ++i) {
@@ -204,9 +273,17 @@ void audio_open() {
   device_rate = have.freq;
   device_frames = have.samples;
   const char* driver = SDL_GetCurrentAudioDriver();
-  clockless = driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  const bool named = driver != nullptr;
+  clockless = named && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  may_rest = named && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "alsa") == 0 ||
+                       std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "dsp") == 0);
+  quiet_since_ns = 0;
+  closing = false;  // no callback runs yet
   wave = make_square_wave(device_rate);
   pace = stream_pace{};
+  for (auto& c : corrections) c.store(0);
+  blocks.store(0);
+  rests.store(0);
   first_block = true;
   rendered_through_ns.store(0);
   {
@@ -235,6 +312,11 @@ void audio_close() {
       }
     }
     streaming.store(false);
+    {
+      std::lock_guard<std::mutex> hold(rest_mutex);
+      closing = true;
+      rest_wake.notify_one();
+    }
     SDL_CloseAudioDevice(device);
     device = 0;
     last_change_ns = 0;
@@ -248,19 +330,19 @@ void audio_close() {
 void audio_watch(audio_watcher w) { watcher.store(w, std::memory_order_release); }
 
 audio_stats audio_statistics() {
+  // Read without the device's lock: the callback may be resting with it.
   audio_stats s{};
   if (device == 0) return s;
-  SDL_LockAudioDevice(device);
   s.open = true;
   s.rate = device_rate;
   s.frames = device_frames;
   s.clockless = clockless;
   s.blocks = blocks.load(std::memory_order_relaxed);
-  s.quiet_in = pace.quiet_in;
-  s.quiet_out = pace.quiet_out;
-  s.forced_in = pace.forced_in;
-  s.forced_out = pace.forced_out;
-  SDL_UnlockAudioDevice(device);
+  s.quiet_in = corrections[0].load(std::memory_order_relaxed);
+  s.quiet_out = corrections[1].load(std::memory_order_relaxed);
+  s.forced_in = corrections[2].load(std::memory_order_relaxed);
+  s.forced_out = corrections[3].load(std::memory_order_relaxed);
+  s.rests = rests.load(std::memory_order_relaxed);
   return s;
 }
 

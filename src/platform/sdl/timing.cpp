@@ -28,14 +28,29 @@ constexpr std::uint64_t watch_slack_share = 500;
 std::uint64_t kept_us = 0;  // where the game's last delay ended
 bool keeping = false;
 
-void sleep_until(std::uint64_t wake_us) {
+// How late the kernel wakes a sleeper, learned from the wake-ups so far: an idle
+// processor takes some tens of microseconds to come back even with the timer slack at
+// 1 ns (services_start). Sleeps aim that much early and the rest is spun, which costs
+// a few microseconds a wait; spinning a fixed stretch would cost many more.
+std::uint64_t wake_latency_us = 0;
+constexpr std::uint64_t most_wake_latency_us = 60;
+
+void sleep_until(std::uint64_t deadline_us) {
+  const std::uint64_t aim = deadline_us - wake_latency_us;
   timespec t{};
-  t.tv_sec = static_cast<time_t>(wake_us / 1000000u);
-  t.tv_nsec = static_cast<long>((wake_us % 1000000u) * 1000u);
-  // With the timer slack at 1 ns (services_start) an absolute sleep ends within a few
-  // microseconds of its time: nothing is gained by spinning the last of it.
+  t.tv_sec = static_cast<time_t>(aim / 1000000u);
+  t.tv_nsec = static_cast<long>((aim % 1000000u) * 1000u);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
   }
+  std::uint64_t now = now_us();
+  // A step towards the median of the wake-ups: one late wake-up on a busy machine
+  // moves it by a microsecond only.
+  const std::uint64_t late = now > aim ? now - aim : 0;
+  if (late > wake_latency_us && wake_latency_us < most_wake_latency_us)
+    ++wake_latency_us;
+  else if (late < wake_latency_us)
+    --wake_latency_us;
+  while (now < deadline_us) now = now_us();
 }
 
 }  // namespace

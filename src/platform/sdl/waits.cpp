@@ -2,7 +2,8 @@
 // When the window is looked after: its events are read and its frames shown only from
 // the game's waits (and kbhit), never on a timer of their own. A frame is shown at the
 // start of a wait: at once when the game has taken a key since, else on a 60 Hz beat
-// while the page changes; nothing at all while it does not.
+// while the page changes; nothing at all while it does not. Waits that may be long
+// (getch, long delays) sleep in SDL's wait for events and wake for nothing else.
 #include "platform/sdl/window_state.h"
 
 #include <SDL2/SDL_syswm.h>
@@ -12,9 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
-#include <ctime>
 
 namespace pc::sdl {
 
@@ -29,19 +28,19 @@ constexpr std::uint64_t kbhit_pump_us = 2000;
 // once, not on the beat: the first of them shows the tick in which the key was read,
 // the second what the key did (a tick draws after its delay).
 constexpr int frames_after_key = 2;
-// Where SDL gives no connection to sleep on (not X11), a wait wakes this often to look.
-constexpr int fallback_wait_ms = 100;
 constexpr std::uint64_t never = UINT64_MAX;
 
 std::uint32_t keys_seen = 0;
 int key_frames = 0;
 
-// The display's connection (X11), or -1 where there is none to sleep on.
+// The display's connection (X11), or -1 where it cannot be looked at directly.
 SDL_Window* connection_of = nullptr;
 int connection = -1;
 
-// Written by wake_waits_from_signal, read by the sleeps.
+// A signal is passed on to SDL's wait as an event, from a thread of its own: SDL's
+// wait goes on sleeping through a signal, and a handler may not touch SDL's queue.
 std::atomic<int> wake_fd{-1};
+Uint32 wake_event = 0;
 
 int display_connection() {
   if (connection_of != win.window) {
@@ -57,13 +56,32 @@ int display_connection() {
   return connection;
 }
 
-int wake_descriptor() {
-  int fd = wake_fd.load(std::memory_order_relaxed);
-  if (fd < 0) {
-    fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    wake_fd.store(fd, std::memory_order_relaxed);
+int pass_signals_on(void* descriptor) {
+  const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(descriptor));
+  for (;;) {
+    std::uint64_t count = 0;
+    if (read(fd, &count, sizeof count) < 0 && errno != EINTR) return 0;
+    SDL_Event e{};
+    e.type = wake_event;
+    SDL_PushEvent(&e);  // wakes SDL_WaitEventTimeout wherever it sleeps
   }
-  return fd;
+}
+
+void start_signal_passing() {
+  if (wake_fd.load(std::memory_order_relaxed) >= 0) return;
+  wake_event = SDL_RegisterEvents(1);
+  if (wake_event == static_cast<Uint32>(-1)) return;
+  const int fd = eventfd(0, EFD_CLOEXEC);
+  if (fd < 0) return;
+  // SDL's threads keep the signals away from themselves: this one is made by SDL too.
+  SDL_Thread* t =
+      SDL_CreateThread(pass_signals_on, "sk-signals", reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+  if (!t) {
+    close(fd);
+    return;
+  }
+  SDL_DetachThread(t);
+  wake_fd.store(fd, std::memory_order_release);
 }
 
 bool readable(int fd) {
@@ -74,7 +92,7 @@ bool readable(int fd) {
 // Reads the display's connection when it has something (or when something else read
 // it since), then handles what SDL holds.
 void read_events(std::uint64_t now, bool force) {
-  wake_descriptor();  // there before the first sleep, for a signal that comes just before it
+  start_signal_passing();  // there before the first sleep, for a signal that comes just before it
   const int fd = display_connection();
   if (force || win.pump_owed || fd < 0 || readable(fd)) {
     SDL_PumpEvents();
@@ -112,38 +130,18 @@ void show_if_due(std::uint64_t now, std::uint64_t until) {
 // The next beat, if there is something to show on it.
 std::uint64_t next_frame_due() { return frame_pending() ? win.last_present_us + win.frame_us : never; }
 
-// Sleeps until `until` (never: no timeout) or until the display's connection has
-// something, or a signal came. Without a connection, SDL's own wait, in short steps.
-void sleep_on_display(std::uint64_t now, std::uint64_t until) {
-  const int fd = display_connection();
-  if (fd < 0) {
-    std::uint64_t ms = until == never ? fallback_wait_ms : (until - now) / 1000u;
-    if (ms > static_cast<std::uint64_t>(fallback_wait_ms)) ms = fallback_wait_ms;
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle_window_event(e, now_us());
-    return;
-  }
-  if (win.pump_owed) {
-    SDL_PumpEvents();  // what the last frame's reply brought along waits in Xlib, not the socket
-    win.pump_owed = false;
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-  }
-  pollfd fds[2] = {{fd, POLLIN, 0}, {wake_descriptor(), POLLIN, 0}};
-  const nfds_t n = fds[1].fd >= 0 ? 2 : 1;
-  timespec left{};
-  timespec* timeout = nullptr;
+// SDL's wait, until `until` (never: no timeout; else to the millisecond, `late`:
+// rounded up) or an event, a signal included; the event is handled.
+void sleep_in_sdl(std::uint64_t now, std::uint64_t until, bool late) {
+  int ms = -1;
   if (until != never) {
     const std::uint64_t us = until > now ? until - now : 0;
-    left.tv_sec = static_cast<time_t>(us / 1000000u);
-    left.tv_nsec = static_cast<long>((us % 1000000u) * 1000u);
-    timeout = &left;
+    const std::uint64_t whole = late ? (us + 999u) / 1000u : us / 1000u;
+    ms = whole > 86400000u ? 86400000 : static_cast<int>(whole);
   }
-  ppoll(fds, n, timeout, nullptr);
-  if (n == 2 && (fds[1].revents & POLLIN)) {
-    std::uint64_t count = 0;
-    while (read(fds[1].fd, &count, sizeof count) > 0) {
-    }
-  }
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms)) handle_window_event(e, now_us());
+  win.pump_owed = false;  // SDL read the connection to the end
 }
 
 }  // namespace
@@ -172,7 +170,7 @@ void window_watch_until(std::uint64_t until_us) {
   if (!win.window) return;
   std::uint64_t now = now_us();
   const std::uint64_t frame = next_frame_due();
-  sleep_on_display(now, frame < until_us ? frame : until_us);
+  sleep_in_sdl(now, frame < until_us ? frame : until_us, false);
   now = now_us();
   read_events(now, false);
   show_if_due(now, now);
@@ -187,8 +185,7 @@ void window_wait_for_input() {
   show_if_due(now, now);
   std::uint64_t until = next_frame_due();
   if (in.repeat.held && in.repeat.keys.count > 0 && in.repeat.next_us < until) until = in.repeat.next_us;
-  if (until != never && until < now) until = now;
-  sleep_on_display(now, until);
+  sleep_in_sdl(now, until, true);
   now = now_us();
   read_events(now, false);
   show_if_due(now, now);

@@ -45,9 +45,8 @@ bool window_open();
 // and a key was taken since the last wait, or a frame falls due before `until_us` (the
 // page cannot change while the game waits, so that frame is shown now).
 void window_before_wait(std::uint64_t until_us);
-// A long delay: sleeps on the display's connection until `until_us` at most, waking
-// for its events (a resize, an expose) and not on any beat; returns after the first
-// wake-up.
+// A long delay: sleeps in SDL's wait until `until_us` at most, waking for the window's
+// events (a resize, an expose) and not on any beat; returns after the first wake-up.
 void window_watch_until(std::uint64_t until_us);
 // getch, with no key waiting: show what changed, then sleep until a key, a window
 // event, a signal, or the next frame or key repeat that is due.
