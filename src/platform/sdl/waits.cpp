@@ -186,6 +186,7 @@ void window_wait_for_input() {
   std::uint64_t until = next_frame_due();
   if (in.repeat.held && in.repeat.keys.count > 0 && in.repeat.next_us < until) until = in.repeat.next_us;
   sleep_in_sdl(now, until, true);
+  beat_lost();
   now = now_us();
   read_events(now, false);
   show_if_due(now, now);

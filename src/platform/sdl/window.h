@@ -36,6 +36,9 @@ std::uint64_t now_us();
 // so the microseconds of work between two waits neither slow the game down nor stretch
 // a tone.
 std::uint64_t game_time_us();
+// The game waited for a key: the next delay or tone counts from then, not from the
+// last delay's end.
+void beat_lost();
 
 // kbhit: read events (keys, window) and run the typematic repeat; `overdue_only`: show
 // a frame only when none was shown for a while (a loop that never waits).
