@@ -143,8 +143,8 @@ struct program {
 
 // CPU time (ns) and times put to sleep or aside, summed over the program's threads.
 struct usage {
-  double cpu_s = 0;
-  long switches = 0;
+  double cpu_s = 0, main_cpu_s = 0;
+  long switches = 0, main_switches = 0;
 };
 
 usage usage_of(pid_t pid) {
@@ -152,13 +152,20 @@ usage usage_of(pid_t pid) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code ec;
   for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+    const bool main_thread = t.path().filename() == std::to_string(pid);
     std::ifstream sched(t.path() / "schedstat");
     double ns = 0;
-    if (sched >> ns) u.cpu_s += ns / 1e9;
+    if (sched >> ns) {
+      u.cpu_s += ns / 1e9;
+      if (main_thread) u.main_cpu_s += ns / 1e9;
+    }
     std::ifstream status(t.path() / "status");
     for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        u.switches += std::atol(line.c_str() + line.find(':') + 1);
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        const long n = std::atol(line.c_str() + line.find(':') + 1);
+        u.switches += n;
+        if (main_thread) u.main_switches += n;
+      }
     }
   }
   return u;
@@ -203,23 +210,42 @@ struct window_reader {
   Window win = 0;
   int width = 0, height = 0;
   view_rect view{};
-  XShmSegmentInfo shm{};
+  XShmSegmentInfo shm{}, part_shm{};
   XImage* full = nullptr;
+  XImage* part = nullptr;  // a rectangle comes back packed: here, then into `full`
   bool attached = false;
 
   ~window_reader() { release(); }
 
   void release() {
     if (full) {
-      if (attached) XShmDetach(dpy, &shm);
+      if (attached) {
+        XShmDetach(dpy, &shm);
+        XShmDetach(dpy, &part_shm);
+      }
       XDestroyImage(full);
-      full = nullptr;
+      XDestroyImage(part);
+      XSync(dpy, False);
+      full = part = nullptr;
     }
-    if (shm.shmaddr) {
-      shmdt(shm.shmaddr);
-      shm.shmaddr = nullptr;
-    }
+    for (XShmSegmentInfo* i : {&shm, &part_shm})
+      if (i->shmaddr) {
+        shmdt(i->shmaddr);
+        i->shmaddr = nullptr;
+      }
     attached = false;
+  }
+
+  XImage* shared_image(const XWindowAttributes& a, XShmSegmentInfo& info) {
+    XImage* im = XShmCreateImage(dpy, a.visual, static_cast<unsigned>(a.depth), ZPixmap, nullptr, &info,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!im) return nullptr;
+    info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(height),
+                        IPC_CREAT | 0600);
+    info.shmaddr = im->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    info.readOnly = False;
+    return im;
   }
 
   static Window find(Display* dpy, Window w) {
@@ -260,15 +286,10 @@ struct window_reader {
     width = a.width;
     height = a.height;
     view = fit_screen(width, height);
-    full = XShmCreateImage(dpy, a.visual, static_cast<unsigned>(a.depth), ZPixmap, nullptr, &shm,
-                           static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!full) return false;
-    shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(full->bytes_per_line) * static_cast<std::size_t>(height),
-                       IPC_CREAT | 0600);
-    shm.shmaddr = full->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-    shmctl(shm.shmid, IPC_RMID, nullptr);
-    shm.readOnly = False;
-    attached = XShmAttach(dpy, &shm);
+    full = shared_image(a, shm);
+    part = shared_image(a, part_shm);
+    if (!full || !part) return false;
+    attached = XShmAttach(dpy, &shm) && XShmAttach(dpy, &part_shm);
     XSync(dpy, False);
     return attached && full->bits_per_pixel == 32;
   }
@@ -280,12 +301,16 @@ struct window_reader {
     y = std::clamp(y, 0, height - 1);
     w = std::clamp(w, 1, width - x);
     h = std::clamp(h, 1, height - y);
-    // A sub-image over the same memory, its rows as long as the whole one's.
-    XImage sub = *full;
+    // The server packs the rows of a rectangle: read it apart, then put it in place.
+    XImage sub = *part;
     sub.width = w;
     sub.height = h;
-    sub.data = full->data + static_cast<std::ptrdiff_t>(y) * full->bytes_per_line + x * 4;
-    return XShmGetImage(dpy, win, &sub, x, y, AllPlanes);
+    sub.bytes_per_line = w * 4;
+    if (!XShmGetImage(dpy, win, &sub, x, y, AllPlanes)) return false;
+    for (int row = 0; row < h; ++row)
+      std::memcpy(full->data + static_cast<std::ptrdiff_t>(y + row) * full->bytes_per_line + x * 4,
+                  part->data + static_cast<std::ptrdiff_t>(row) * w * 4, static_cast<std::size_t>(w) * 4);
+    return true;
   }
 
   std::uint32_t rgb(int x, int y) const {
@@ -523,11 +548,12 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
   }
   const double pace = time > 0 ? weighted / time / ideal : 0;
   const bool ok = speed == 5 ? pace >= 0.999 : (pace >= 0.999 && pace <= 1.001);
-  std::printf("  pace speed %d (%2d ms): %.4f of %.1f ticks/s over %zu rounds, %.1f s [%s]; worst round %.4f; "
-              "%zu read-backs; CPU %.2f %% of a core, %.0f wake-ups/s\n",
-              speed, tick_ms(speed), pace, ideal, rounds.size(), time, speed == 5 ? ">= 0.999" : "0.999-1.001",
+  std::printf("  pace speed %d (%2d ms), window %d x %d: %.4f of %.1f ticks/s over %zu rounds, %.1f s [%s]; worst round %.4f; "
+              "%zu read-backs; CPU %.2f %% of a core (game thread %.2f), %.0f wake-ups/s (game thread %.0f)\n",
+              speed, tick_ms(speed), r.width, r.height, pace, ideal, rounds.size(), time, speed == 5 ? ">= 0.999" : "0.999-1.001",
               worst < 1e9 ? worst : 0.0, samples.size(), 100 * (u1.cpu_s - u0.cpu_s) / wall,
-              static_cast<double>(u1.switches - u0.switches) / wall);
+              100 * (u1.main_cpu_s - u0.main_cpu_s) / wall, static_cast<double>(u1.switches - u0.switches) / wall,
+              static_cast<double>(u1.main_switches - u0.main_switches) / wall);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
 }
 
@@ -541,7 +567,7 @@ struct head {
 bool find_blue_head(window_reader& r, int speed, head& h) {
   if (!r.read()) return false;
   const std::vector<std::uint8_t> a = r.page();
-  sleep_s(std::max(0.03, 3 * tick_ms(speed) / 1000.0 + 0.02));
+  sleep_s(speed == 5 ? 0.012 : 3 * tick_ms(speed) / 1000.0 + 0.02);
   if (!r.read()) return false;
   const std::vector<std::uint8_t> b = r.page();
   std::vector<std::pair<int, int>> fresh;
@@ -606,14 +632,17 @@ void measure_keys(Display* dpy, const std::string& sk, bool fullscreen, int spee
   sleep_s(0.6);
   const double d = tick_ms(speed) / 1000.0;
   std::vector<double> from_key, after_tick;
-  int attempts = 0;
-  while (static_cast<int>(from_key.size()) < trials && attempts < trials * 8) {
-    ++attempts;
+  // A blue player that nobody steers meets a wall soon after its round starts: it is
+  // looked for again and again.
+  const double give_up = now_s() + 60 + trials * (speed == 5 ? 4.0 : 2.0);
+  while (static_cast<int>(from_key.size()) < trials && now_s() < give_up) {
     head h{};
+    const bool debug = std::getenv("PROBE_DEBUG") != nullptr;
     if (!find_blue_head(r, speed, h)) {
-      sleep_s(0.1);
+      sleep_s(0.005);
       continue;
     }
+    if (debug) std::fprintf(stderr, "head %d,%d heading %d,%d\n", h.x, h.y, h.dx, h.dy);
     const std::vector<std::uint8_t> p = r.page();
     // Turn to the side with more room; there must be room ahead to see the turn come.
     const int px = h.dy, py = h.dx;  // one perpendicular
@@ -664,6 +693,8 @@ void measure_keys(Display* dpy, const std::string& sk, bool fullscreen, int spee
         }
       }
     }
+    // At a moment of no relation to the ticks, as a player's.
+    sleep_s(d * static_cast<double>(std::rand() % 1000) / 1000.0);
     const double t0 = now_s();
     r.key(arrow(tx, ty));
     double t1 = -1;
@@ -681,25 +712,28 @@ void measure_keys(Display* dpy, const std::string& sk, bool fullscreen, int spee
         last = f;
       }
     }
+    if (debug) std::fprintf(stderr, "turn %s after %.2f ms, %zu regular steps\n", t1 < 0 ? "not seen" : "seen", (t1 - t0) * 1000, moves.size());
     if (t1 < 0) continue;  // crashed first, or the key was lost: try again
     from_key.push_back((t1 - t0) * 1000);
-    if (speed == 5) {
-      after_tick.push_back((t1 - t0 - d) * 1000);  // the acting tick ends a tick after the key at the soonest
+    if (speed >= 4) {
+      // Frames come on the beat, not at every tick's end: the tick that acts ends a tick
+      // after the key at the soonest, which bounds the time after it from above.
+      after_tick.push_back((t1 - t0 - d) * 1000);
     } else if (moves.size() >= 2) {
-      // Regular frames come at each tick's end: the grid from the latest of them.
-      const double phase = moves.back();
-      // The tick that acts begins after the key and ends a whole tick later.
-      double e = phase;
+      // Every tick's end is a frame: the grid from the latest regular one. The tick that
+      // acted began after the key; its end is the grid point the turn is shown at.
+      double e = moves.back();
       while (e < t0 + d - 0.0005) e += d;
+      while (e + d <= t1 + 0.001) e += d;
       after_tick.push_back((t1 - e) * 1000);
     }
     sleep_s(0.15 + 2 * d);
   }
   const summary k = summarise(from_key), a = summarise(after_tick);
   const double bound = 4.0;
-  std::printf("  keys speed %d (%2d ms): %zu turns; key to first changed pixel mean %.2f median %.2f p90 %.2f max %.2f ms; "
+  std::printf("  keys speed %d (%2d ms), window %d x %d: %zu turns; key to first changed pixel mean %.2f median %.2f p90 %.2f max %.2f ms; "
               "after the tick that acted: mean %.2f p90 %.2f max %.2f ms [mean <= %.0f: %s]\n",
-              speed, tick_ms(speed), k.n, k.mean, k.median, k.p90, k.max, a.mean, a.p90, a.max, bound,
+              speed, tick_ms(speed), r.width, r.height, k.n, k.mean, k.median, k.p90, k.max, a.mean, a.p90, a.max, bound,
               mark(a.n > 0 && a.mean <= bound));
 }
 
@@ -709,21 +743,24 @@ void measure_menu(Display* dpy, const std::string& sk, bool fullscreen, int tria
   session s(dpy, sk, fullscreen);
   if (!s.ok) return;
   window_reader& r = s.reader;
-  // Where the speed's mark moves: the difference a "4" makes.
-  r.read();
-  const std::vector<std::uint8_t> before = r.page();
-  menu_key(r, XK_4);
-  sleep_s(0.2);
-  r.read();
-  const std::vector<std::uint8_t> after = r.page();
+  // Where the speed's mark moves: what a round of five "4" changes on the screen.
   int gx0 = 640, gy0 = 480, gx1 = -1, gy1 = -1;
-  for (int i = 0; i < 640 * 480; ++i)
-    if (before[static_cast<std::size_t>(i)] != after[static_cast<std::size_t>(i)]) {
-      gx0 = std::min(gx0, i % 640);
-      gx1 = std::max(gx1, i % 640);
-      gy0 = std::min(gy0, i / 640);
-      gy1 = std::max(gy1, i / 640);
-    }
+  r.read();
+  std::vector<std::uint8_t> before = r.page();
+  for (int i = 0; i < 5; ++i) {
+    menu_key(r, XK_4);
+    sleep_s(0.1);
+    r.read();
+    const std::vector<std::uint8_t> after = r.page();
+    for (int j = 0; j < 640 * 480; ++j)
+      if (before[static_cast<std::size_t>(j)] != after[static_cast<std::size_t>(j)]) {
+        gx0 = std::min(gx0, j % 640);
+        gx1 = std::max(gx1, j % 640);
+        gy0 = std::min(gy0, j / 640);
+        gy1 = std::max(gy1, j / 640);
+      }
+    before = after;
+  }
   if (gx1 < 0) {
     std::printf("  menu: the speed key changed nothing on the screen\n");
     return;
@@ -771,8 +808,9 @@ void report_idle(const char* what, pid_t pid, double seconds) {
   sleep_s(seconds);
   const usage u1 = usage_of(pid);
   const double cpu = 100 * (u1.cpu_s - u0.cpu_s) / seconds;
-  std::printf("  idle, %s: CPU %.3f %% of a core [<= 0.3: %s], %.1f wake-ups/s (all threads)\n", what, cpu,
-              mark(cpu <= 0.3), static_cast<double>(u1.switches - u0.switches) / seconds);
+  std::printf("  idle, %s, %.0f s: CPU %.3f %% of a core [<= 0.3: %s], %.1f wake-ups/s (all threads), %.1f (game thread)\n",
+              what, seconds, cpu, mark(cpu <= 0.3), static_cast<double>(u1.switches - u0.switches) / seconds,
+              static_cast<double>(u1.main_switches - u0.main_switches) / seconds);
 }
 
 void measure_idle(Display* dpy, const std::string& sk, bool fullscreen, double seconds) {
@@ -806,6 +844,7 @@ void measure_idle(Display* dpy, const std::string& sk, bool fullscreen, double s
 }  // namespace
 
 int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s SK [--fullscreen] [--what pace,keys,menu,idle] [--seconds N] [--speeds 5,4,3,2,1] [--trials N]\n",
                  argv[0]);

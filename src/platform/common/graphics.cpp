@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <utility>
 
 #include "platform/common/backend.h"
@@ -175,7 +176,8 @@ void line(int x1, int y1, int x2, int y2) {
     detail::note_page_change(x1 - half, y1, x1 + half, y2);
   } else {
     detail::diagonal(x1, y1, x2, y2, c, half);
-    detail::note_page_change(x1 - half, y1 - half, x2 + half, y2 + half);
+    detail::note_page_change(std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half,
+                             std::max(y1, y2) + half);
   }
 }
 

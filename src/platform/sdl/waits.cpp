@@ -116,13 +116,14 @@ void show(std::uint64_t now) {
   present(now);
 }
 
-// Shows the page if a frame is due by `until`; at once after a key.
+// Shows the page if a frame is due by `until`; at once after a key, and when the
+// window needs painting anew (a new size, an expose).
 void show_if_due(std::uint64_t now, std::uint64_t until) {
   if (!frame_pending()) return;
-  if (key_frames > 0) {
-    --key_frames;
+  if (win.redraw || !win.surface || win.last_present_us + win.frame_us <= until) {
     show(now);
-  } else if (win.last_present_us + win.frame_us <= until) {
+  } else if (key_frames > 0) {
+    --key_frames;
     show(now);
   }
 }
@@ -181,8 +182,8 @@ void window_wait_for_input() {
   std::uint64_t now = now_us();
   read_events(now, false);
   note_keys_taken();
+  show_if_due(now, now);  // getch is about to wait
   if (key_waiting(in.keys) || in.break_pending || in.window_closed) return;
-  show_if_due(now, now);
   std::uint64_t until = next_frame_due();
   if (in.repeat.held && in.repeat.keys.count > 0 && in.repeat.next_us < until) until = in.repeat.next_us;
   sleep_in_sdl(now, until, true);
