@@ -25,6 +25,21 @@ void toggle_fullscreen() {
   win.redraw = true;
 }
 
+// Alt+Enter is counted per press, not by SDL's repeat flag: in a fast burst the window
+// manager's focus churn around each switch loses Enter's release, and every later press
+// then arrives marked as a repeat. A true auto-repeat brings no other key between its
+// presses; a new press of the chord comes with Alt's own press or a release between.
+bool key_event_since_toggle = true;
+
+bool alt_enter_pressed(const SDL_KeyboardEvent& k) {
+  const SDL_Scancode place = k.keysym.scancode;
+  if ((place != SDL_SCANCODE_RETURN && place != SDL_SCANCODE_KP_ENTER) || !(k.keysym.mod & KMOD_ALT)) {
+    key_event_since_toggle = true;
+    return false;
+  }
+  return true;
+}
+
 void push_keys(const key_list& keys) {
   for (int i = 0; i < keys.count; ++i) key_push(in.keys, keys.keys[i]);
 }
@@ -38,14 +53,15 @@ void window_closed_by_user() {
 void handle(const SDL_Event& e, std::uint64_t now) {
   switch (e.type) {
     case SDL_KEYDOWN: {
-      if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
-      const SDL_Scancode place = e.key.keysym.scancode;
-      const std::uint16_t mod = e.key.keysym.mod;
-      if ((place == SDL_SCANCODE_RETURN || place == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
-        toggle_fullscreen();
+      if (alt_enter_pressed(e.key)) {
+        if (!e.key.repeat || key_event_since_toggle) toggle_fullscreen();
+        key_event_since_toggle = false;
         in.repeat.held = false;
         return;
       }
+      if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
+      const SDL_Scancode place = e.key.keysym.scancode;
+      const std::uint16_t mod = e.key.keysym.mod;
       const key_list keys = map_key_down(place, mod);
       push_keys(keys);
       if (is_break_chord(place, mod)) {
@@ -57,6 +73,7 @@ void handle(const SDL_Event& e, std::uint64_t now) {
       return;
     }
     case SDL_KEYUP:
+      key_event_since_toggle = true;
       typematic_release(in.repeat, e.key.keysym.scancode);
       return;
     case SDL_QUIT:
