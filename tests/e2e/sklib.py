@@ -236,7 +236,12 @@ class Sk:
     """
 
     def __init__(self, sk_path, display=None, tmux=True, env=None, audio_file=None,
-                 stdin_closed=False, cols=100, rows=30, cwd=None):
+                 stdin_closed=False, cols=100, rows=30, cwd=None, command=None, gate=False):
+        """tmux mode only: `command` is the shell line that runs sk, with {sk} for its path
+        and {tmp} for a private directory (e.g. '"{sk}" 2>&-'); `gate` makes the pane wait
+        for go() before it runs it, so the terminal can be read first."""
+        self.command = command or '"{sk}"'
+        self.gate = gate
         self.sk_path = os.path.abspath(sk_path)
         self.display = display
         self.use_tmux = tmux
@@ -299,9 +304,12 @@ class Sk:
             # The shell traps SIGINT (Ctrl+C on the terminal goes to it too) so that it lives
             # to write sk's exit code; sk itself starts with the default disposition.
             # The terminal's settings before and after are kept for terminal_restored().
-            script = ('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; "{sk}"; rc=$?; '
-                      'stty -g > "{tmp}/stty.after"; echo $rc > "{rc}.tmp"; mv "{rc}.tmp" "{rc}"; exec sleep 600'
-                      ).format(pid=self.pid_file, tmp=self.tmp, sk=self.sk_path, rc=self.rc_file)
+            gate = 'while [ ! -e "{tmp}/go" ]; do sleep 0.02; done; ' if self.gate else ''
+            run = self.command.replace("{sk}", self.sk_path).replace("{tmp}", self.tmp)
+            script = (('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; ' + gate).format(
+                pid=self.pid_file, tmp=self.tmp) + run +
+                ('; rc=$?; stty -g > "{tmp}/stty.after"; echo $rc > "{rc}.tmp"; mv "{rc}.tmp" "{rc}"; exec sleep 600'
+                 ).format(tmp=self.tmp, rc=self.rc_file))
             self.session = "sk"
             # A private tmux server started with our environment: the pane gets it all.
             subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
@@ -345,6 +353,22 @@ class Sk:
             return int(out[0]) if out else None
         except Exception:
             return None
+
+    def go(self):
+        """With gate=True: the pane runs sk now."""
+        open(os.path.join(self.tmp, "go"), "w").close()
+
+    def pane_tty(self):
+        """The device of the tmux pane's terminal, e.g. /dev/pts/7."""
+        return self.tmux("display-message", "-p", "-t", self.session, "#{pane_tty}").stdout.strip()
+
+    def sk_pid(self):
+        """The pid of the sk process itself, wherever it stands in the pane's command line."""
+        try:
+            shell = int(open(self.pid_file).read())
+        except (OSError, ValueError):
+            return None
+        return descendant_running(shell, self.sk_path)
 
     def wait(self, timeout=10):
         """The exit code; TestFailure when sk has not ended within `timeout` seconds."""
@@ -462,6 +486,178 @@ class Sk:
         send_wm_delete(self.display, int(win))
 
 
+def descendant_running(root, exe_path):
+    """The pid of a process under `root` (or `root` itself) that runs the program at
+    `exe_path`, or None."""
+    target = os.path.realpath(exe_path)
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    todo = [root]
+    while todo:
+        pid = todo.pop()
+        try:
+            if os.path.realpath("/proc/%d/exe" % pid) == target:
+                return pid
+        except OSError:
+            pass
+        todo.extend(children.get(pid, []))
+    return None
+
+
+def process_state(pid):
+    """The kernel's one-letter state of `pid` ("R", "S", "T" stopped, "Z", ...), or None
+    when there is no such process."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def tty_settings(device):
+    """The terminal's settings read from outside, `stty -F DEVICE -g` (comparable text)."""
+    r = subprocess.run(["stty", "-F", device, "-g"], capture_output=True, text=True, timeout=5)
+    if r.returncode != 0:
+        raise TestFailure("stty -F %s: %s" % (device, r.stderr.strip()))
+    return r.stdout.strip()
+
+
+def tty_flags(device):
+    """The terminal's flags from outside (`stty -F DEVICE -a`): a set such as
+    {"icanon", "-echo", "ixon", ...}."""
+    r = subprocess.run(["stty", "-F", device, "-a"], capture_output=True, text=True, timeout=5)
+    if r.returncode != 0:
+        raise TestFailure("stty -F %s: %s" % (device, r.stderr.strip()))
+    return {w for w in r.stdout.replace(";", " ").split() if w.lstrip("-").isalpha()}
+
+
+def game_mode(flags):
+    """The terminal as the game sets it: keys one at a time, unechoed, Ctrl+S a key."""
+    return {"-icanon", "-echo", "-ixon"} <= flags
+
+
+class ShellPane:
+    """An interactive shell in a tmux pane, typed into as a user would: for job control
+    (&, Ctrl+Z, fg). `shell` is its command line: ["sh"] (dash), or bash without its
+    line editor, which would change the terminal while it waits at the prompt. The
+    shell's environment is set up for sk as Sk does it; $SK is the path of sk."""
+
+    DASH = ["sh"]
+    BASH = ["bash", "--norc", "--noprofile", "--noediting", "-i"]
+
+    def __init__(self, sk_path, display, shell=None, env=None, cols=100, rows=30):
+        self.sk_path = os.path.abspath(sk_path)
+        self.display = display
+        self.shell = list(shell or self.DASH)
+        self.extra_env = dict(env or {})
+        self.size = (cols, rows)
+        self.tmp = tempfile.mkdtemp(prefix="sk-e2e-")
+        self.socket = "sk-e2e-" + uuid.uuid4().hex[:12]
+        self.session = "sh"
+
+    def environment(self):
+        env = dict(os.environ)
+        for k in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TMUX", "TMUX_PANE", "ENV", "BASH_ENV",
+                  "PROMPT_COMMAND"):
+            env.pop(k, None)
+        if self.display:
+            env["DISPLAY"] = self.display
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
+        env.update({"PS1": "$ ", "PS2": "> ", "HISTFILE": "/dev/null", "SK": self.sk_path, "T": self.tmp})
+        env.update(self.extra_env)
+        return env
+
+    def tmux(self, *args, check=True, timeout=10):
+        cmd = ["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args)
+        return subprocess.run(cmd, check=check, timeout=timeout, capture_output=True, text=True)
+
+    def __enter__(self):
+        if not shutil.which("tmux"):
+            raise TestFailure("tmux is not installed")
+        try:
+            subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
+                            "-x", str(self.size[0]), "-y", str(self.size[1])] + self.shell,
+                           check=True, timeout=10, env=self.environment(), capture_output=True, cwd=self.tmp)
+            self.tmux("set-option", "-g", "status", "off", check=False)
+            wait_until(lambda: self.screen().strip(), 10, what="the shell's prompt")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        pid = self.sk_pid()
+        if pid:
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+        self.tmux("kill-server", check=False)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    def type_line(self, line):
+        """Types `line` and Enter."""
+        self.tmux("send-keys", "-t", self.session, "-l", line)
+        self.tmux("send-keys", "-t", self.session, "Enter")
+
+    def keys(self, *names):
+        """tmux key names, e.g. "C-z"."""
+        self.tmux("send-keys", "-t", self.session, *names)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", self.session).stdout
+
+    def tty(self):
+        return self.tmux("display-message", "-p", "-t", self.session, "#{pane_tty}").stdout.strip()
+
+    def shell_pid(self):
+        return int(self.tmux("display-message", "-p", "-t", self.session, "#{pane_pid}").stdout.strip())
+
+    def sk_pid(self):
+        try:
+            return descendant_running(self.shell_pid(), self.sk_path)
+        except Exception:
+            return None
+
+    def file(self, name):
+        """The text of a file the typed commands wrote into $T, or None."""
+        try:
+            with open(os.path.join(self.tmp, name)) as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def _x_env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display or ""
+        return env
+
+    def window(self, timeout=10):
+        return Sk.window(self, timeout)
+
+    def screenshot(self, win, page_height=480):
+        return Sk.screenshot(self, win, page_height)
+
+    def wait_for_screen(self, win, predicate, timeout=10, what="the screen"):
+        return Sk.wait_for_screen(self, win, predicate, timeout, what)
+
+    def key(self, win, *keys):
+        subprocess.run(["xdotool", "key", "--window", str(win)] + list(keys), env=self._x_env(),
+                       check=True, timeout=10, capture_output=True)
+
+    def running(self):
+        return self.sk_pid() is not None
+
+
 def _sh_quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
 
@@ -519,6 +715,33 @@ class Results:
         else:
             self.passed += 1
             print("ok   %s" % name, flush=True)
+
+    def check_all(self, cases, workers=4):
+        """Runs independent checks, each (name, fn) with a server of its own, `workers` at
+        a time; reports them in the order given."""
+        import concurrent.futures
+        outcome = {}
+
+        def run(case):
+            name, fn = case
+            started = time.monotonic()
+            try:
+                fn()
+            except Exception as e:  # every failure is a failed check, with its reason
+                return name, e, time.monotonic() - started
+            return name, None, time.monotonic() - started
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+            for name, error, took in pool.map(run, cases):
+                outcome[name] = (error, took)
+        for name, _ in cases:
+            error, took = outcome[name]
+            if error is None:
+                self.passed += 1
+                print("ok   %s (%.1f s)" % (name, took), flush=True)
+            else:
+                self.failed += 1
+                print("FAIL %s: %s" % (name, error), flush=True)
 
     def finish(self):
         print("%d passed, %d failed" % (self.passed, self.failed), flush=True)

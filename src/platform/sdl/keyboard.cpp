@@ -30,6 +30,12 @@ void run_break_handler() {
 }
 
 }  // namespace
+
+void run_pending_break() {
+  take_signals();
+  if (input().break_pending) run_break_handler();
+}
+
 }  // namespace pc::sdl
 
 namespace pc {
@@ -38,6 +44,7 @@ using namespace pc::sdl;
 
 int kbhit() {
   services_start();
+  terminal_attend();
   if (window_open())
     window_service(now_us(), true);
   else
@@ -50,6 +57,7 @@ int kbhit() {
 int getch() {
   services_start();
   for (;;) {
+    terminal_attend();
     take_signals();
     if (key_waiting(input().keys)) return key_pop_byte(input().keys);
     // Ctrl-Break with a full buffer, or the window closed: wake up all the same;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/game_clock.h"
 #include "platform/common/square_wave.h"
 
 namespace pc::detail {
@@ -40,11 +41,9 @@ struct timed_state {
   speaker_state state;
 };
 
-std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The game's clock on both sides: a change and the callback that plays it agree on when
+// it was, even across a stop of the process.
+std::int64_t now_ns() { return static_cast<std::int64_t>(pc::sdl::game_clock_ns()); }
 
 // Shared by the game thread and the callback, under ring_mutex. Full: the oldest
 // change goes, as every entry carries the whole state of the speaker.

@@ -28,13 +28,38 @@ std::size_t render_row_plain(const pc::detail::text_cell (&cells)[80], char* out
 // function keys become extended keys; a lone Escape is 27, Enter 13, Delete-as-Backspace 8.
 key_list map_terminal_bytes(const unsigned char* bytes, std::size_t n, std::size_t& used);
 
-// Set up once: which of stdin/stdout are terminals; stdin to non-canonical mode without
-// echo (Ctrl+C still raises SIGINT).
+// A TERM that names a terminal taking escape sequences: not unset, empty or "dumb".
+bool term_takes_escapes(const char* term_name);
+
+// Set up once: which of stdin/stdout are terminals, and whether stdout takes escape
+// sequences; then the terminal claimed if it is ours (see terminal_attend).
 void terminal_start();
-// Undo every change: the text screen dumped when stdout is no terminal, attributes reset,
-// the cursor at the text cursor, stdin's mode back (typed-ahead keys dropped).
-// Safe to call more than once and from a signal handler.
+// From the waits (kbhit, getch, delay): after SIGCONT, and every 100 ms while the
+// terminal is not ours, whether we are in its foreground process group now. Ours: stdin
+// to non-canonical mode without echo (Ctrl+C still raises SIGINT), the text written
+// meanwhile and the text screen shown. Not ours: nothing set, written or read on it.
+void terminal_attend();
+// Undo every change: the text screen dumped as plain lines when stdout is no terminal
+// or a dumb one, attributes reset, the cursor at the text cursor, stdin's mode back
+// (typed-ahead keys dropped). Once; from ordinary code.
 void terminal_restore();
+
+// Before a last message on stderr: the console's line ended if its cursor stands in one.
+void terminal_end_line();
+
+// For the signal handlers (async-signal-safe). SIGTSTP: the terminal given back exactly
+// as found (typed-ahead keys dropped), before the game stops. SIGCONT: look again at the
+// next wait. A fatal signal: the mode given back, colours reset.
+void terminal_release_for_stop();
+void terminal_note_continued();
+void terminal_restore_in_signal();
+
+// The terminal has stopped being ours (the game runs in the background): where the
+// console moves to the window. For now the text stays in the text screen, and the text
+// written before graphics waits for the terminal; once the terminal is ours again it is
+// the console again, repainted.
+void console_moves_to_window();
+
 // Keys typed on the terminal into `buffer`; waits up to `timeout_ms` for the first.
 // False when stdin is no terminal or is closed: nothing will ever come.
 bool terminal_read_keys(key_buffer& buffer, int timeout_ms);

@@ -2,7 +2,9 @@
 // delay: a sleep to the deadline, looking after the window on the way.
 #include "platform/timing.h"
 
+#include "platform/sdl/game_clock.h"
 #include "platform/sdl/services.h"
+#include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
 
 #include <ctime>
@@ -15,20 +17,19 @@ constexpr std::uint64_t spin_us = 80;
 // During a long delay the window is looked after at least this often.
 constexpr std::uint64_t service_every_us = 4000;
 
+// `wake_us` is game time; the sleep is on the system clock, which runs ahead of it by the
+// time the game was stopped. A stop during the sleep wakes it (the handler interrupts it).
 void sleep_until(std::uint64_t wake_us) {
+  const std::uint64_t wake_ns = wake_us * 1000u + game_clock_lag_ns();
   timespec t{};
-  t.tv_sec = static_cast<time_t>(wake_us / 1000000u);
-  t.tv_nsec = static_cast<long>((wake_us % 1000000u) * 1000u);
+  t.tv_sec = static_cast<time_t>(wake_ns / 1000000000u);
+  t.tv_nsec = static_cast<long>(wake_ns % 1000000000u);
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
 }
 
 }  // namespace
 
-std::uint64_t now_us() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
-}
+std::uint64_t now_us() { return game_clock_us(); }
 
 }  // namespace pc::sdl
 
@@ -47,6 +48,7 @@ void delay(std::uint16_t ms) {
     now = now_us();
   }
   while (now < deadline) {
+    terminal_attend();  // after a stop: the terminal taken back at once, not at the next key poll
     if (deadline - now > spin_us) {
       std::uint64_t wake = deadline - spin_us;
       if (window) {

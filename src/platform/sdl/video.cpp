@@ -2,6 +2,8 @@
 // Opening the video and the window, and closing them again.
 #include "platform/common/backend.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/display_loss.h"
+#include "platform/sdl/job_control.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/window_state.h"
 
@@ -81,6 +83,7 @@ using pc::sdl::win;
 
 bool backend_open_graphics(int& width, int& height, int& max_colour, const char*& reason) {
   pc::sdl::services_start();
+  const pc::sdl::job_signals_held quiet;
   if (!win.window) {
     if (!pc::sdl::start_video()) {
       reason = win.reason;
@@ -116,6 +119,7 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
     SDL_StopTextInput();  // keys are read by their place, never as text
     win.redraw = true;
     pc::sdl::in.window_closed = false;
+    pc::sdl::watch_display(win.window);
     pc::sdl::present(pc::sdl::now_us());
     pc::detail::audio_open();
   }
@@ -126,6 +130,7 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
 }
 
 void backend_close_graphics() {
+  pc::sdl::unwatch_display();
   if (win.window) SDL_DestroyWindow(win.window);
   win.window = nullptr;
   win.surface = nullptr;

@@ -29,7 +29,7 @@ struct input_state {
 };
 input_state& input();
 
-// Microseconds of a monotonic clock.
+// Microseconds of the game's clock (game_clock.h): monotonic, still while the game is stopped.
 std::uint64_t now_us();
 
 // For the waits: read events (keys, window), run the typematic repeat, and show the page

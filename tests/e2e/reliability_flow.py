@@ -1,0 +1,51 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""Steps through the real program that the reliability scripts share: knowing the menu
+and the question on the screen, leaving through the question from anywhere, and seeing
+that a match is being played."""
+
+import time
+
+import sklib
+from test_reliability_soak import trail_pixels
+
+
+def menu_shown(shot):
+    """The menu's stripes: every third line from y 48 to 108 white, the rest light blue."""
+    return all(shot.game_pixel(x, r * 4) == (15 if r % 3 == 0 else 9) for r in range(12, 28) for x in (0, 639))
+
+
+def question_shown(shot):
+    """ "Navrat do OS ?" in yellow, at size 3."""
+    seen = set()
+    for gy in range(148, 148 + 24):
+        seen.update(shot.game_row(gy, 156, 156 + 14 * 24 - 1))
+    seen.discard(0)
+    return seen == {14}
+
+
+def leave(sk, win):
+    """From a match, its end screens or the menu: Escape until the menu shows, then the
+    question answered "a". `sk` is an sklib.Sk or sklib.ShellPane."""
+    for _ in range(4):
+        try:
+            sk.wait_for_screen(win, menu_shown, timeout=1.5, what="the menu")
+            break
+        except sklib.TestFailure:
+            sk.key(win, "Escape")
+    else:
+        sk.wait_for_screen(win, menu_shown, timeout=3, what="the menu")
+    time.sleep(0.3)  # keys that come during a menu beep are dropped
+    sk.key(win, "Escape")
+    sk.wait_for_screen(win, question_shown, timeout=5, what="the question")
+    sk.key(win, "a")
+
+
+def playing(sk, win, timeout=5):
+    """Returns once the arena changes between two screenshots: the match goes on."""
+    first = sk.screenshot(win).game_pixels()
+
+    def changed():
+        time.sleep(0.2)
+        return sk.screenshot(win).game_pixels() != first
+    sklib.wait_until(changed, timeout, interval=0.05, what="the match to go on")
+    return trail_pixels(sk.screenshot(win))
