@@ -18,7 +18,9 @@ cmake --build "$sanitized" -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "== sanitized build: unit and backend tests =="
-ctest --test-dir "$sanitized" -L 'unit|sdl|soak' --output-on-failure -j"$jobs"
+# Third-party leaks only, each named in the file; none of ours.
+export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
+echo "== sanitized build: unit and backend tests, the real program under the sanitizers =="
+ctest --test-dir "$sanitized" -L 'unit|sdl|soak|sanitized' --output-on-failure -j"$jobs"
 echo "== normal build: all tests =="
 ctest --test-dir "$normal" --output-on-failure -j"$jobs"

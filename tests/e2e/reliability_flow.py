@@ -42,10 +42,10 @@ def leave(sk, win):
 
 def playing(sk, win, timeout=5):
     """Returns once the arena changes between two screenshots: the match goes on."""
-    first = sk.screenshot(win).game_pixels()
+    first = sk.screenshot(win).image.data
 
     def changed():
         time.sleep(0.2)
-        return sk.screenshot(win).game_pixels() != first
+        return sk.screenshot(win).image.data != first
     sklib.wait_until(changed, timeout, interval=0.05, what="the match to go on")
     return trail_pixels(sk.screenshot(win))

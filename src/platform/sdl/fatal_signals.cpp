@@ -70,6 +70,7 @@ void install(int sig, bool keep_previous_handler) {
   struct sigaction old{};
   if (sigaction(sig, nullptr, &old) != 0) return;
   if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;  // ignored on purpose
+  if ((old.sa_flags & SA_SIGINFO) && old.sa_sigaction == on_fatal_signal) return;  // ours already
   if (has_handler(old)) {
     if (!keep_previous_handler) return;  // somebody else's business
     previous[sig] = old;
