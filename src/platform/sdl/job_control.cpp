@@ -54,10 +54,12 @@ void on_stop(int sig) {
   sigaddset(&only, SIGTSTP);
   raise(SIGTSTP);
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // the stop happens here
-  // Continued.
+  // Continued, or never stopped: the default action of a stop signal is dropped in a
+  // process group that no shell looks after. A real stop left its SIGCONT pending here.
   install_stop_handler();
   game_clock_release(system_clock_ns());
-  stopped_by_us = 1;
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) stopped_by_us = 1;
   terminal_note_continued();
   errno = saved_errno;
 }

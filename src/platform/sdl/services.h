@@ -13,7 +13,7 @@ void services_start();
 void services_finish();
 
 // The keyboard's side of the breaks: SIGINT seen since the last call (Ctrl+C on the
-// terminal), and the handler the game installed.
+// terminal) or a break asked for by request_break, and the handler the game installed.
 bool take_sigint();
 pc::break_handler installed_break_handler();
 // Ends the program as a break would, at the next keyboard poll: the console's reader has
