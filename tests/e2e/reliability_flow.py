@@ -23,21 +23,28 @@ def question_shown(shot):
     return seen == {14}
 
 
-def leave(sk, win):
-    """From a match, its end screens or the menu: Escape until the menu shows, then the
-    question answered "a". `sk` is an sklib.Sk or sklib.ShellPane."""
-    for _ in range(4):
-        try:
-            sk.wait_for_screen(win, menu_shown, timeout=1.5, what="the menu")
-            break
-        except sklib.TestFailure:
+def leave(sk, win, timeout=20):
+    """From a match, its end screens or the menu: Escape until the menu shows (an Escape
+    in a crash message is dropped by the game, so it may take a few), Escape again for
+    the question, and "a". `sk` is an sklib.Sk or sklib.ShellPane."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        shot = sk.screenshot(win)
+        if question_shown(shot):
+            sk.key(win, "a")
+            return
+        if menu_shown(shot):
+            time.sleep(0.3)  # keys that come during a menu beep are dropped
             sk.key(win, "Escape")
-    else:
-        sk.wait_for_screen(win, menu_shown, timeout=3, what="the menu")
-    time.sleep(0.3)  # keys that come during a menu beep are dropped
-    sk.key(win, "Escape")
-    sk.wait_for_screen(win, question_shown, timeout=5, what="the question")
-    sk.key(win, "a")
+            try:
+                sk.wait_for_screen(win, question_shown, timeout=2, what="the question")
+            except sklib.TestFailure:
+                continue
+            sk.key(win, "a")
+            return
+        sk.key(win, "Escape")
+        time.sleep(0.3)
+    raise sklib.TestFailure("could not reach the question within %d s" % timeout)
 
 
 def playing(sk, win, timeout=5):
