@@ -73,8 +73,6 @@ def main(sk_path):
             if sklib.tty_settings(tty) != before:
                 raise sklib.TestFailure("the terminal was left changed")
 
-    results.check("a whole demonstration match and out through the question: exit code 0, no report",
-                  whole_match)
 
     def crash_report_kept():
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, gate=True, env=sanitizer_env(),
@@ -95,7 +93,10 @@ def main(sk_path):
                 raise sklib.TestFailure("the terminal was left %s, was %s" % (after, before))
             print("     %s" % [l for l in err.splitlines() if "ERROR: AddressSanitizer" in l][0].strip(), flush=True)
 
-    results.check("SIGSEGV: the sanitizer's report comes, the terminal as it was", crash_report_kept)
+    results.check_all([
+        ("a whole demonstration match and out through the question: exit code 0, no report", whole_match),
+        ("SIGSEGV: the sanitizer's report comes, the terminal as it was", crash_report_kept),
+    ], workers=2)
     return results.finish()
 
 
