@@ -4,7 +4,7 @@
 # Usage: tools/deps.sh play|test
 set -euo pipefail
 
-play_packages=(cmake g++ make pkg-config libsdl2-dev)
+play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils openbox tmux python3)
 

@@ -75,9 +75,8 @@ void tell_no_audio(const char* reason) {
   std::fprintf(stderr, "Zvuk neni k dispozici: %s\n", reason);
 }
 
-void note_change(speaker_state s) {
-  if (s == game_speaker) return;
-  game_speaker = s;
+// The speaker as the stream should have it from now on.
+void queue_state(speaker_state s) {
   if (!streaming.load(std::memory_order_relaxed)) return;
   const std::int64_t at = now_ns();
   last_change_ns = at;
@@ -88,6 +87,12 @@ void note_change(speaker_state s) {
   }
   ring[(ring_first + ring_count) % ring_capacity] = timed_state{at, s};
   ++ring_count;
+}
+
+void note_change(speaker_state s) {
+  if (s == game_speaker) return;
+  game_speaker = s;
+  queue_state(s);
 }
 
 void fill(void*, Uint8* stream, int len) {
@@ -160,6 +165,8 @@ bool open_device(SDL_AudioSpec& have) {
 }
 
 }  // namespace
+
+void speaker_hold(bool held) { queue_state(held ? after_nosound(game_speaker) : game_speaker); }
 
 void audio_open() {
   if (device != 0) return;

@@ -2,6 +2,7 @@
 // Opening the video and the window, and closing them again.
 #include "platform/common/backend.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/gamepads.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/window_state.h"
 
@@ -118,6 +119,7 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
     pc::sdl::in.window_closed = false;
     pc::sdl::present(pc::sdl::now_us());
     pc::detail::audio_open();
+    pc::sdl::gamepads_open();
   }
   width = max_width;
   height = win.height;
@@ -126,6 +128,7 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
 }
 
 void backend_close_graphics() {
+  pc::sdl::gamepads_close();
   if (win.window) SDL_DestroyWindow(win.window);
   win.window = nullptr;
   win.surface = nullptr;

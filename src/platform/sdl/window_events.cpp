@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter; and the frames shown from the waits.
+#include "platform/sdl/gamepads.h"
+#include "platform/sdl/pause.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/window_state.h"
 
 namespace pc::sdl {
@@ -36,6 +39,8 @@ void window_closed_by_user() {
 }
 
 void handle(const SDL_Event& e, std::uint64_t now) {
+  // The Pause key, the pads and PrintScreen have files of their own; none reaches the buffer as itself.
+  if (pause_takes(e) || gamepad_takes(e) || screenshot_takes(e)) return;
   switch (e.type) {
     case SDL_KEYDOWN: {
       if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
