@@ -503,6 +503,63 @@ def send_wm_delete(display, win):
         x.XCloseDisplay(dpy)
 
 
+def cover_window(display, win, seconds=0.3):
+    """Lays a window of another client over `win` for `seconds` and takes it away again,
+    so that the program has to paint what it covered once more (Xvfb keeps nothing of a
+    covered window). Through libX11 (ctypes); the cover bypasses the window manager."""
+    out = subprocess.run(["xwininfo", "-id", str(win)], env=dict(os.environ, DISPLAY=display),
+                         capture_output=True, text=True, timeout=10).stdout
+    found = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            found[key] = int(value.split()[0])
+    if len(found) != 4:
+        raise TestFailure("no geometry for window %s" % win)
+    path = ctypes.util.find_library("X11") or "libX11.so.6"
+    x = ctypes.CDLL(path)
+
+    class SetWindowAttributes(ctypes.Structure):
+        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                    ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                    ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateWindow.restype = ctypes.c_ulong
+    x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                ctypes.c_ulong, ctypes.POINTER(SetWindowAttributes)]
+    for name in ("XMapRaised", "XDestroyWindow"):
+        getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise TestFailure("cannot open display %s" % display)
+    try:
+        attrs = SetWindowAttributes()
+        attrs.background_pixel = 0xFF00FF  # a colour the game's palette does not have
+        attrs.override_redirect = 1
+        cw_back_pixel, cw_override_redirect = 1 << 1, 1 << 9
+        cover = x.XCreateWindow(dpy, x.XDefaultRootWindow(dpy), found["Absolute upper-left X"],
+                                found["Absolute upper-left Y"], found["Width"], found["Height"], 0, 0, 1, None,
+                                cw_back_pixel | cw_override_redirect, ctypes.byref(attrs))
+        x.XMapRaised(dpy, cover)
+        x.XSync(dpy, 0)
+        time.sleep(seconds)
+        x.XDestroyWindow(dpy, cover)
+        x.XSync(dpy, 0)
+    finally:
+        x.XCloseDisplay(dpy)
+
+
 class Results:
     """Counts checks and prints the closing line "N passed, N failed"."""
 
