@@ -8,6 +8,7 @@
 #include "match/end_screens.h"
 #include "match/movement.h"
 #include "platform/keyboard.h"
+#include "platform/play_log.h"
 #include "sound/tones.h"
 
 namespace sk {
@@ -50,6 +51,7 @@ tick_result play_round(const game_settings& settings, match_state& match) {
   for (;;) {
     if (match.last_key == escape_key) return tick_escape;
     const tick_result r = run_tick(settings, match);
+    pc::tick_ends();
     if (r != tick_continue) return r;
   }
 }

@@ -62,6 +62,13 @@ struct program_end {
 // screen as it stands during each pause.
 void on_delay(std::function<void(std::uint16_t ms)> observer);
 
+// rand() calls since reset, for tests that count the draws of each tick.
+std::uint64_t rand_calls();
+
+// The clock runs on by `ms` without a delay (no observer): a recorded wait for a key
+// given again in a headless playback. Keys whose time comes arrive.
+void pass_time(std::uint32_t ms);
+
 // Keys still waiting in the buffer (an extended key counts once; a pending second
 // byte counts as one).
 int keys_waiting();
