@@ -55,6 +55,7 @@ struct machine_state {
   unsigned divisor = 0;
   std::string out;
   std::function<void(std::uint16_t)> observer;
+  std::function<void()> break_observer;
 };
 
 machine_state& m() {
@@ -120,6 +121,7 @@ void reset(const machine& config) {
   s.divisor = 0;
   s.out.clear();
   s.observer = nullptr;
+  s.break_observer = nullptr;
   detail::stdout_recorder = record_stdout;
   replay::reset();
 }
@@ -148,6 +150,8 @@ unsigned speaker_divisor() { return m().divisor; }
 const std::string& stdout_text() { return m().out; }
 
 void on_delay(std::function<void(std::uint16_t ms)> observer) { m().observer = std::move(observer); }
+
+void on_break(std::function<void()> observer) { m().break_observer = std::move(observer); }
 
 std::uint64_t rand_calls() { return detail::rand_calls; }
 
@@ -199,6 +203,7 @@ int live_kbhit() {
     for (pending_break& b : s.breaks) {
       if (b.delivered || b.at_ms > s.now) continue;
       b.delivered = true;
+      if (s.break_observer) s.break_observer();
       if (s.handler() == 0) {
         replay::program_ends(replay::end_reason::ctrl_break);
         throw headless::program_end{0, true, false};

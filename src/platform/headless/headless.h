@@ -62,6 +62,10 @@ struct program_end {
 // screen as it stands during each pause.
 void on_delay(std::function<void(std::uint16_t ms)> observer);
 
+// Called when a Ctrl-Break is about to run the break handler: a test can look at the
+// screen as the break found it.
+void on_break(std::function<void()> observer);
+
 // rand() calls since reset, for tests that count the draws of each tick.
 std::uint64_t rand_calls();
 
