@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/common/replay_session.h"
+#include "platform/common/screen_memory.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
 #include "shell/flow.h"
@@ -18,12 +19,23 @@
 namespace replay_support {
 namespace {
 
+// The page as a tick left it, a word at a time: cheap enough for every tick of a long
+// match (screen_hash, byte by byte, is what --fast prints once).
+std::uint64_t tick_screen() {
+  const auto& p = pc::detail::page();
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto* words = reinterpret_cast<const std::uint64_t*>(&p.pixels[0][0]);
+  const std::size_t n = sizeof p.pixels / sizeof(std::uint64_t);
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ words[i]) * 0x100000001b3ull;
+  return h ^ static_cast<std::uint64_t>(pc::detail::text().mode);
+}
+
 void watch_matches(run_result& r, bool snapshots) {
   pc::replay::observe({
       [&r](const pc::match_settings&) { r.matches.push_back(replay::match_result{}); },
       [&r, snapshots] {
         if (!snapshots) return;
-        r.ticks.push_back({pc::headless::now_ms(), replay::screen_hash(), pc::headless::speaker_log()});
+        r.ticks.push_back({pc::headless::now_ms(), tick_screen(), pc::headless::speaker_log()});
         pc::headless::clear_speaker_log();
       },
       [&r](int green, int blue, std::uint64_t ticks) {
@@ -104,7 +116,7 @@ run_result run_playback(const std::string& path, bool snapshots, replay::fast_re
   run_result r;
   const replay::fast_result f = replay::play_fast(std::move(bytes), s, [&r, snapshots] {
     if (!snapshots) return;
-    r.ticks.push_back({pc::headless::now_ms(), replay::screen_hash(), pc::headless::speaker_log()});
+    r.ticks.push_back({pc::headless::now_ms(), tick_screen(), pc::headless::speaker_log()});
     pc::headless::clear_speaker_log();
   });
   r.matches = f.matches;

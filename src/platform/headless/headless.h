@@ -40,6 +40,7 @@ struct speaker_event {
   std::uint64_t at_ms;
   bool on;                 // false for nosound
   std::uint16_t frequency; // as passed to sound (0 for nosound)
+  bool operator==(const speaker_event&) const = default;
 };
 const std::vector<speaker_event>& speaker_log();
 // Forgets the log (long runs with sound on would otherwise grow it without end).
