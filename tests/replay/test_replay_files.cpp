@@ -160,6 +160,8 @@ const bad_file bad_files[] = {
      },
      "bad match settings"},
     {"bad-display", [] { return with(header_only(), {5, 1, 0x80, 0x02, 0x00, 0x10, 15}); }, "bad display record"},
+    // A page the game never has: 58 rows would give the layout a unit of 0 (found by fuzzing).
+    {"page-58-rows", [] { return with(header_only(), {5, 1, 0x80, 0x02, 0x3A, 0x00, 15}); }, "bad display record"},
     {"bad-score",
      [] {
        bytes b = golden("two-humans");

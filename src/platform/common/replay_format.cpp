@@ -12,7 +12,14 @@ constexpr int max_varint_bytes = 10;
 // The ranges of the settings as the menu can leave them.
 constexpr int max_arena_size = 3, max_obstacle_level = 4, max_speed_level = 5, max_control_mode = 4;
 constexpr int max_score = 5;
-constexpr int max_page_width = 640, max_page_height = 480, max_colour_number = 15;
+// The pages the game can be given: 640 x 480 (VGA) or 640 x 350 (EGA), in 16 colours,
+// or the two- and four-colour ones its start-up tells apart. A page of another size
+// would give the layout grid a unit of 0.
+constexpr int page_width = 640, vga_height = 480, ega_height = 350;
+bool known_page(int width, int height, int max_colour) {
+  return width == page_width && (height == vga_height || height == ega_height) &&
+         (max_colour == 1 || max_colour == 3 || max_colour == 15);
+}
 
 void put_byte(record_bytes& r, std::uint8_t b) {
   if (r.size < sizeof r.bytes) r.bytes[r.size++] = b;
@@ -249,9 +256,7 @@ bool read_event(std::span<const std::uint8_t> file, std::size_t& pos, event& e, 
       e.display.height = static_cast<int>(r.u16());
       e.display.max_colour = r.byte();
       e.display.ok = ok == 1;
-      const bool good = ok == 1 ? in_range(e.display.width, 1, max_page_width) &&
-                                      in_range(e.display.height, 1, max_page_height) &&
-                                      in_range(e.display.max_colour, 1, max_colour_number)
+      const bool good = ok == 1 ? known_page(e.display.width, e.display.height, e.display.max_colour)
                                 : ok == 0 && e.display.width == 0 && e.display.height == 0 &&
                                       e.display.max_colour == 0;
       if (!good) {
