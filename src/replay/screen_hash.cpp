@@ -8,7 +8,8 @@
 namespace replay {
 namespace {
 
-// FNV-1a, 64 bits: small, fixed for good, and enough to tell two screens apart.
+// FNV-1a, 64 bits (over words of eight pixels on the page): small, fixed for good, and
+// enough to tell two screens apart.
 constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325ull;
 constexpr std::uint64_t fnv_prime = 0x100000001b3ull;
 
@@ -42,8 +43,14 @@ std::uint64_t screen_hash() {
   mix_int(h, p.open ? p.width : 0);
   mix_int(h, p.open ? p.height : 0);
   if (!p.open) return h;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) mix(h, p.pixels[y][x]);
+  // Eight pixels at a time, as a little-endian word: the page is 640 wide.
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x + 8 <= p.width; x += 8) {
+      std::uint64_t word = 0;
+      for (int i = 7; i >= 0; --i) word = word << 8 | p.pixels[y][x + i];
+      h = (h ^ word) * fnv_prime;
+    }
+  }
   return h;
 }
 

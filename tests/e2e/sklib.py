@@ -475,7 +475,8 @@ class Sk:
 def page_hash(shot):
     """The hash that sk --replay FILE --fast prints for a graphics page ("screen"), of a
     screenshot read back as game pixels: FNV-1a over the console mode (graphics), the
-    width and height as 32-bit little-endian numbers and the pixels row by row."""
+    width and height as 32-bit little-endian numbers (bytes), then the pixels row by row,
+    eight at a time as one 64-bit little-endian word."""
     h = 0xcbf29ce484222325
 
     def mix(b):
@@ -486,8 +487,9 @@ def page_hash(shot):
         for b in struct.pack("<i", v):
             mix(b)
     for row in shot.game_pixels():
-        for c in row:
-            mix(c & 0xFF)
+        for x in range(0, 640, 8):
+            word = int.from_bytes(bytes(c & 0xFF for c in row[x:x + 8]), "little")
+            mix(word)
     return "%016x" % h
 
 
