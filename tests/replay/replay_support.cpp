@@ -229,10 +229,19 @@ std::string read_text(const std::string& path) {
 }
 
 std::string temp_path(const std::string& name) {
+  // One folder for the process, removed with everything in it when the process ends.
+  struct folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("sk-replay-tests-" + std::to_string(::getpid()));
+    folder() { std::filesystem::create_directories(path); }
+    ~folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static folder dir;
   static int counter = 0;
-  const auto dir = std::filesystem::temp_directory_path() / ("sk-replay-tests-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / (std::to_string(++counter) + "-" + name)).string();
+  return (dir.path / (std::to_string(++counter) + "-" + name)).string();
 }
 
 }  // namespace replay_support
