@@ -6,7 +6,8 @@ set -euo pipefail
 
 play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3)
+  xvfb xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3
+  clang-14 libclang-rt-14-dev)  # libFuzzer and the sanitizers' runtimes for the fuzz target
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

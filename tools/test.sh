@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything (installing what it needs) and runs every test: once in a normal
 # build (unit, backend and end-to-end tests under Xvfb), once under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer, and the replay reader's fuzz target (clang, libFuzzer)
+# for a fixed number of inputs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/deps.sh" test
@@ -16,9 +17,15 @@ sanitized="$here/build/sanitize"
 cmake -S "$here" -B "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DSK_SANITIZE=ON >/dev/null
 cmake --build "$sanitized" -j"$jobs"
 
+fuzz="$here/build/fuzz"
+cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DSK_FUZZ=ON >/dev/null
+cmake --build "$fuzz" -j"$jobs"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== sanitized build: unit and backend tests =="
 ctest --test-dir "$sanitized" -L 'unit|sdl|soak' --output-on-failure -j"$jobs"
+echo "== fuzz target: the replay reader =="
+ctest --test-dir "$fuzz" --output-on-failure
 echo "== normal build: all tests =="
 ctest --test-dir "$normal" --output-on-failure -j"$jobs"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "launch/launch_options.h"
+#include "replay/replay_launch.h"
 #include "shell/flow.h"
 
 namespace {
@@ -42,6 +43,15 @@ int main(int argc, char** argv) {
   if (options.show_version) {
     std::printf("STEZKOVKA+ %s\n", SK_VERSION);
     return 0;
+  }
+  if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
+  if (!options.replay_path.empty() && !replay::start_window_playback(options.replay_path, error)) {
+    std::fprintf(stderr, "sk: %s\n", error.c_str());
+    return usage_error;
+  }
+  if (!options.record_path.empty() && !replay::start_recording(options.record_path, error)) {
+    std::fprintf(stderr, "sk: %s\n", error.c_str());
+    return usage_error;
   }
   return sk::run_game();
 }

@@ -233,11 +233,13 @@ class Sk:
     env: extra environment (e.g. {"SK_SCREEN": "640x350"}); display None leaves it
     without DISPLAY. audio_file: capture the sound there with SDL's disk driver.
     stdin_closed (pipe mode): stdin from /dev/null instead of a pipe.
+    args: command-line options after the program (no quotes or $ in them in tmux mode).
     """
 
     def __init__(self, sk_path, display=None, tmux=True, env=None, audio_file=None,
-                 stdin_closed=False, cols=100, rows=30, cwd=None):
+                 stdin_closed=False, cols=100, rows=30, cwd=None, args=()):
         self.sk_path = os.path.abspath(sk_path)
+        self.args = list(args)
         self.display = display
         self.use_tmux = tmux
         self.extra_env = dict(env or {})
@@ -301,7 +303,8 @@ class Sk:
             # The terminal's settings before and after are kept for terminal_restored().
             script = ('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; "{sk}"; rc=$?; '
                       'stty -g > "{tmp}/stty.after"; echo $rc > "{rc}.tmp"; mv "{rc}.tmp" "{rc}"; exec sleep 600'
-                      ).format(pid=self.pid_file, tmp=self.tmp, sk=self.sk_path, rc=self.rc_file)
+                      ).format(pid=self.pid_file, tmp=self.tmp, rc=self.rc_file,
+                               sk='" "'.join([self.sk_path] + self.args))
             self.session = "sk"
             # A private tmux server started with our environment: the pane gets it all.
             subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
@@ -310,7 +313,7 @@ class Sk:
             self.tmux("set-option", "-g", "status", "off", check=False)
         else:
             self.proc = subprocess.Popen(
-                [self.sk_path], env=env, cwd=self.cwd,
+                [self.sk_path] + self.args, env=env, cwd=self.cwd,
                 stdin=subprocess.DEVNULL if self.stdin_closed else subprocess.PIPE,
                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return self
@@ -365,6 +368,13 @@ class Sk:
                 return None
         self.returncode = int(wait_until(done, timeout, what="sk to end"))
         return self.returncode
+
+    def signal(self, sig):
+        """Sends `sig` to sk itself (not to the shell around it in tmux mode)."""
+        pid = self.proc.pid if self.proc is not None else self._sk_pid()
+        if not pid:
+            raise TestFailure("sk's process is not found")
+        os.kill(pid, sig)
 
     def running(self):
         if self.proc is not None:
@@ -460,6 +470,27 @@ class Sk:
     def close_window(self, win):
         """Asks the window to close as a window manager would (WM_DELETE_WINDOW)."""
         send_wm_delete(self.display, int(win))
+
+
+def page_hash(shot):
+    """The hash that sk --replay FILE --fast prints for a graphics page ("screen"), of a
+    screenshot read back as game pixels: FNV-1a over the console mode (graphics), the
+    width and height as 32-bit little-endian numbers (bytes), then the pixels row by row,
+    eight at a time as one 64-bit little-endian word."""
+    h = 0xcbf29ce484222325
+
+    def mix(b):
+        nonlocal h
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    mix(1)
+    for v in (640, shot.page_height):
+        for b in struct.pack("<i", v):
+            mix(b)
+    for row in shot.game_pixels():
+        for x in range(0, 640, 8):
+            word = int.from_bytes(bytes(c & 0xFF for c in row[x:x + 8]), "little")
+            mix(word)
+    return "%016x" % h
 
 
 def _sh_quote(s):

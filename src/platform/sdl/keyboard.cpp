@@ -3,6 +3,7 @@
 // and the break handler, run from kbhit.
 #include "platform/keyboard.h"
 
+#include "platform/common/replay_tap.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
@@ -36,7 +37,9 @@ namespace pc {
 
 using namespace pc::sdl;
 
-int kbhit() {
+namespace {
+
+int live_kbhit() {
   services_start();
   if (window_open())
     window_service(now_us(), true);
@@ -47,7 +50,7 @@ int kbhit() {
   return key_waiting(input().keys) ? 1 : 0;
 }
 
-int getch() {
+int live_getch() {
   services_start();
   for (;;) {
     take_signals();
@@ -64,5 +67,15 @@ int getch() {
     }
   }
 }
+
+std::uint64_t live_now_ms() { return now_us() / 1000u; }
+
+// A recording keeps, and a playback gives, what these answer.
+constexpr replay::live_keyboard live{live_kbhit, live_getch, live_now_ms};
+
+}  // namespace
+
+int kbhit() { return replay::kbhit(live); }
+int getch() { return replay::getch(live); }
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 // Start-up, signals, Ctrl-Break's installation and program end for the real backend.
 #include "platform/sdl/services.h"
 
+#include "platform/common/replay_tap.h"
 #include "platform/process.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/terminal.h"
@@ -29,6 +30,7 @@ void on_sigint(int) { sigint_seen = 1; }
 void on_fatal_signal(int sig) {
   if (!in_fatal_signal) {
     in_fatal_signal = 1;
+    pc::replay::program_ends(pc::replay::end_reason::signal);
     terminal_restore();
   }
   std::signal(sig, SIG_DFL);
@@ -74,6 +76,7 @@ bool take_sigint() {
 pc::break_handler installed_break_handler() { return handler; }
 
 void end_by_break() {
+  pc::replay::program_ends(pc::replay::end_reason::ctrl_break);
   terminal_restore();
   pc::detail::audio_close();
   ::_exit(0);
