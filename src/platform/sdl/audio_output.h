@@ -11,5 +11,7 @@ void audio_open();
 // Lets the last tone play out (a few tens of milliseconds at most), then closes the
 // device. Idempotent; safe if never opened.
 void audio_close();
+// The same without the play-out: the sound stops where it is (the window was closed).
+void audio_close_now();
 
 }  // namespace pc::detail

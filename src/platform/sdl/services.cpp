@@ -4,6 +4,8 @@
 
 #include "platform/process.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/launch_state.h"
+#include "platform/sdl/notices.h"
 #include "platform/sdl/terminal.h"
 
 #include <SDL2/SDL.h>
@@ -61,6 +63,7 @@ void services_finish() {
   if (finished) return;
   finished = true;
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
   SDL_Quit();
 }
@@ -74,8 +77,19 @@ bool take_sigint() {
 pc::break_handler installed_break_handler() { return handler; }
 
 void end_by_break() {
+  // With the window as the console, its message stands there until a key, as the
+  // farewell screen does.
+  hold_text_console();
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
+  ::_exit(0);
+}
+
+void end_by_window_close() {
+  terminal_restore();
+  notices_flush();
+  pc::detail::audio_close_now();
   ::_exit(0);
 }
 
