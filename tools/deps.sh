@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: tools/deps.sh play|test
+# Usage: tools/deps.sh play|package|test
 set -euo pipefail
 
 play_packages=(cmake g++ make pkg-config libsdl2-dev)
+# The Debian package: dpkg-shlibdeps finds its dependencies, file tells it what to look at.
+package_packages=("${play_packages[@]}" dpkg-dev file)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils openbox tmux python3)
+  xvfb xdotool x11-apps x11-utils openbox tmux python3
+  dpkg-dev file lintian desktop-file-utils appstream)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|package|test" >&2; exit 2 ;;
 esac
 
 missing=()
