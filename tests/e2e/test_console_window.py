@@ -10,11 +10,15 @@ not terminals), as the desktop menu starts it, the window is the DOS text consol
   program ends with code 0, having written nothing to standard output;
 - Ctrl+C in the menu: the break message stands in the window until a key, code 0;
 - --console=window from a terminal: the same, and the terminal is left untouched;
-- with no display either, the start-up failure still ends at once with code 1.
+- with no display either, the start-up failure still ends at once with code 1;
+- with the terminal as the console and stderr on it, a missing sound device is said
+  once, after the game, under the farewell screen, never on the screen while it runs;
+  the farewell screen there stands on an explicit black background.
 
 Usage: test_console_window.py PATH-TO-SK. Exit status 0 when every check passed."""
 
 import os
+import re
 import sys
 import time
 
@@ -139,6 +143,34 @@ def main(sk_path):
             expect(took < 3, "took %.1f s" % took)
 
     results.check("no terminal and no display: the failure ends at once with code 1", no_display_either)
+
+    def no_sound_said_after_the_game():
+        said = "Zvuk neni k dispozici: "
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, env={"SDL_AUDIODRIVER": "nosuchdriver"}) as sk:
+            win = sk.window(timeout=15)
+            sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
+            time.sleep(0.3)
+            expect(said not in sk.terminal(), "said on the console while the game runs:\n%s" % sk.terminal())
+            sk.key(win, "Escape")
+            time.sleep(0.3)
+            sk.key(win, "a")
+            code = sk.wait(timeout=10)
+            rows = sk.terminal().split("\n")
+            expect(code == 0, "exit code %d" % code)
+            at = [r + 1 for r, row in enumerate(rows) if said in row]
+            expect(len(at) == 1 and at[0] >= 15, "said on rows %s:\n%s" % (at, "\n".join(rows)))
+            expect(rows[0].startswith("\u2591\u2592\u2593") and "STEZKOVKA+ v. 2.0" in rows[3],
+                   "the farewell screen is not whole:\n%s" % "\n".join(rows[:12]))
+            print("     row %d: %s" % (at[0], rows[at[0] - 1].strip()))
+            # The text screen's colours stand on black, whatever the terminal's own background.
+            band = sk.terminal(colours=True).split("\n")[0]
+            before = band[:band.find("\u2591")]
+            params = [p for seq in re.findall(r"\x1b\[([0-9;]*)m", before) for p in seq.split(";")]
+            expect("40" in params, "the band's row starts %r: no black background" % before)
+
+    results.check("no sound device, stderr on the console's terminal: said once, after the game; "
+                  "the farewell on black",
+                  no_sound_said_after_the_game)
     return results.finish()
 
 
