@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: tools/deps.sh play|test
+# Usage: tools/deps.sh play|package|test
 set -euo pipefail
 
 play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+# The Debian package: dpkg-shlibdeps finds its dependencies, file tells it what to look at.
+package_packages=("${play_packages[@]}" dpkg-dev file)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3
+  dpkg-dev file lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev)  # libFuzzer and the sanitizers' runtimes for the fuzz target
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|package|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -102,7 +102,8 @@ void draw_menu_frame() {
   pc::setcolor(14);
   text_at(3, 98, "ESC - Opusteni hry    MEZERNIK - Start hry    ENTER - prepinani rezimu hry");
   pc::setcolor(9);
-  text_at(17, 109, "STEZKOVKA verze 2.0  (c) autori hry, 1996-2026");
+  // Only what is true: this version's year; nothing supports an earlier one.
+  text_at(17, 109, "STEZKOVKA verze 2.0  (c) autori hry, 2026");
 }
 
 void draw_setting_values(game_settings& settings) {

@@ -233,13 +233,17 @@ class Sk:
     env: extra environment (e.g. {"SK_SCREEN": "640x350"}); display None leaves it
     without DISPLAY. audio_file: capture the sound there with SDL's disk driver.
     stdin_closed (pipe mode): stdin from /dev/null instead of a pipe.
-    args: command-line options after the program (no quotes or $ in them in tmux mode).
+    args: the command line after the program's name.
+    new_session (pipe mode): started in a session of its own (setsid), with no
+    controlling terminal, as a desktop menu starts it. On pipes sk has no terminal
+    at all, so its text console is the window (unless args say otherwise).
     """
 
     def __init__(self, sk_path, display=None, tmux=True, env=None, audio_file=None,
-                 stdin_closed=False, cols=100, rows=30, cwd=None, args=()):
+                 stdin_closed=False, cols=100, rows=30, cwd=None, args=(), new_session=False):
         self.sk_path = os.path.abspath(sk_path)
         self.args = list(args)
+        self.new_session = new_session
         self.display = display
         self.use_tmux = tmux
         self.extra_env = dict(env or {})
@@ -301,10 +305,10 @@ class Sk:
             # The shell traps SIGINT (Ctrl+C on the terminal goes to it too) so that it lives
             # to write sk's exit code; sk itself starts with the default disposition.
             # The terminal's settings before and after are kept for terminal_restored().
-            script = ('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; "{sk}"; rc=$?; '
+            script = ('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; "{sk}"{args}; rc=$?; '
                       'stty -g > "{tmp}/stty.after"; echo $rc > "{rc}.tmp"; mv "{rc}.tmp" "{rc}"; exec sleep 600'
-                      ).format(pid=self.pid_file, tmp=self.tmp, rc=self.rc_file,
-                               sk='" "'.join([self.sk_path] + self.args))
+                      ).format(pid=self.pid_file, tmp=self.tmp, sk=self.sk_path, rc=self.rc_file,
+                               args="".join(" " + _sh_quote(a) for a in self.args))
             self.session = "sk"
             # A private tmux server started with our environment: the pane gets it all.
             subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
@@ -315,7 +319,7 @@ class Sk:
             self.proc = subprocess.Popen(
                 [self.sk_path] + self.args, env=env, cwd=self.cwd,
                 stdin=subprocess.DEVNULL if self.stdin_closed else subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=self.new_session)
         return self
 
     def stop(self):

@@ -136,7 +136,7 @@ def main(sk_path):
             sk.wait(timeout=10)
         r = subprocess.run([sk_path, "--replay", cut, "--fast"], capture_output=True, text=True, timeout=60)
         if r.returncode != 0 or "match 1: stopped in play after" not in r.stdout or \
-                "ended by Ctrl-Break, in match 1 at tick" not in r.stdout:
+                "ended by closing the window, in match 1 at tick" not in r.stdout:
             raise sklib.TestFailure("exit %d: %s %s" % (r.returncode, r.stdout, r.stderr))
 
     results.check("a match recorded in the window", record_a_match)

@@ -169,7 +169,7 @@ const bad_file bad_files[] = {
        return b;
      },
      "bad match outcome"},
-    {"bad-end-mark", [] { return with(header_only(), {8, 4}); }, "bad end mark"},
+    {"bad-end-mark", [] { return with(header_only(), {8, 5}); }, "bad end mark"},
     {"after-the-end", [] { return with(golden("two-humans"), {2}); }, "more records after the end mark"},
     {"match-before-display", [] { return with(header_only(), {6, 1, 2, 2, 3, 1, 1, 20}); }, "out of order"},
     {"two-displays",

@@ -304,7 +304,7 @@ bool read_event(std::span<const std::uint8_t> file, std::size_t& pos, event& e, 
       e.kind = tag::end;
       if (!r.has(1)) return cut_off(pos, error);
       const int reason = r.byte();
-      if (!in_range(reason, 1, 3)) {
+      if (!in_range(reason, 1, 4)) {
         error = "bad end mark" + at(pos);
         return false;
       }
@@ -389,6 +389,7 @@ const char* describe(end_reason reason) {
   switch (reason) {
     case end_reason::ctrl_break: return "Ctrl-Break";
     case end_reason::signal: return "a signal";
+    case end_reason::window_closed: return "closing the window";
     case end_reason::exit: break;
   }
   return "the end of the program";

@@ -37,7 +37,7 @@ enum class tag : std::uint8_t {
   end = 8,       // the program ended: normally, by Ctrl-Break or by a signal
 };
 
-enum class end_reason : std::uint8_t { exit = 1, ctrl_break = 2, signal = 3 };
+enum class end_reason : std::uint8_t { exit = 1, ctrl_break = 2, signal = 3, window_closed = 4 };
 
 struct display_info {
   bool ok = false;

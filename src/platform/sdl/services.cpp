@@ -5,6 +5,8 @@
 #include "platform/common/replay_tap.h"
 #include "platform/process.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/launch_state.h"
+#include "platform/sdl/notices.h"
 #include "platform/sdl/terminal.h"
 
 #include <SDL2/SDL.h>
@@ -63,6 +65,7 @@ void services_finish() {
   if (finished) return;
   finished = true;
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
   SDL_Quit();
 }
@@ -77,8 +80,20 @@ pc::break_handler installed_break_handler() { return handler; }
 
 void end_by_break() {
   pc::replay::program_ends(pc::replay::end_reason::ctrl_break);
+  // With the window as the console, its message stands there until a key, as the
+  // farewell screen does.
+  hold_text_console();
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
+  ::_exit(0);
+}
+
+void end_by_window_close() {
+  pc::replay::program_ends(pc::replay::end_reason::window_closed);
+  terminal_restore();
+  notices_flush();
+  pc::detail::audio_close_now();
   ::_exit(0);
 }
 

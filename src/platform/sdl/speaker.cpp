@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/notices.h"
 #include "platform/common/square_wave.h"
 
 namespace pc::detail {
@@ -72,7 +73,9 @@ std::atomic<std::int64_t> rendered_through_ns{0};  // wall time the sound has ca
 void tell_no_audio(const char* reason) {
   if (told_no_audio) return;
   told_no_audio = true;
-  std::fprintf(stderr, "Zvuk neni k dispozici: %s\n", reason);
+  char line[300];
+  std::snprintf(line, sizeof line, "Zvuk neni k dispozici: %s", reason);
+  pc::sdl::notice(line);
 }
 
 // The speaker as the stream should have it from now on.
@@ -194,6 +197,11 @@ void audio_open() {
     note_change(s);
   }
   SDL_PauseAudioDevice(device, 0);
+}
+
+void audio_close_now() {
+  last_change_ns = 0;  // nothing left to play out
+  audio_close();
 }
 
 void audio_close() {

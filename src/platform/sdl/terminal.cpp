@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/terminal.h"
 
-#include "platform/common/backend.h"
 #include "platform/common/font.h"
+#include "platform/sdl/launch_state.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -46,8 +46,9 @@ void write_str(const char* s) { write_all(s, std::strlen(s)); }
 std::size_t put_cursor(char* out, int row, int col) {
   return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[%d;%dH", row, col));
 }
+// Black behind every character, as on the PC: a light terminal theme shows the DOS screen too.
 std::size_t put_colour(char* out, int colour) {
-  return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[0;%dm", ansi_foreground(colour)));
+  return static_cast<std::size_t>(std::snprintf(out, 20, "\x1b[0;%d;40m", ansi_foreground(colour)));
 }
 
 int last_non_blank(const pc::detail::text_cell (&cells)[80]) {
@@ -212,7 +213,8 @@ void terminal_start() {
 void terminal_restore() {
   if (term.restored || !term.started) return;
   term.restored = true;
-  if (text_mode()) {
+  // With the window as the console, the text screen was shown there: nothing to leave here.
+  if (text_mode() && !console_in_window()) {
     if (term.out_tty) {
       write_str("\x1b[0m");
       term.row = 0;
@@ -266,51 +268,46 @@ bool terminal_read_keys(key_buffer& buffer, int timeout_ms) {
   return true;
 }
 
-}  // namespace pc::sdl
-
-namespace pc::detail {
-
-void backend_console_bytes(const char* bytes, std::size_t n) {
-  pc::sdl::terminal_start();
+void terminal_console_bytes(const char* bytes, std::size_t n) {
+  terminal_start();
   if (n == 0) return;
-  pc::sdl::write_all(bytes, n);
-  pc::sdl::term.last_raw = bytes[n - 1];
-  pc::sdl::term.row = 0;  // the terminal moved its cursor itself
+  write_all(bytes, n);
+  term.last_raw = bytes[n - 1];
+  term.row = 0;  // the terminal moved its cursor itself
 }
 
-void backend_text_cleared() {
-  using pc::sdl::term;
-  pc::sdl::terminal_start();
-  if (!term.out_tty || !pc::sdl::text_mode()) return;
-  pc::sdl::write_str("\x1b[0m\x1b[H\x1b[2J");
+void terminal_text_cleared() {
+  terminal_start();
+  if (!term.out_tty || !text_mode()) return;
+  // Cleared to black (the terminal fills erased cells with the background in force).
+  write_str("\x1b[0;40m\x1b[H\x1b[2J");
   term.colour = -1;
-  const auto& t = text();
-  char buf[pc::sdl::row_text_room];
+  const auto& t = pc::detail::text();
+  char buf[row_text_room];
   for (int r = 0; r < 25; ++r) {
-    if (pc::sdl::last_non_blank(t.cells[r]) < 0) continue;
-    pc::sdl::write_all(buf, pc::sdl::render_row_ansi(t.cells[r], r + 1, buf));
+    if (last_non_blank(t.cells[r]) < 0) continue;
+    write_all(buf, render_row_ansi(t.cells[r], r + 1, buf));
     term.colour = -1;  // the row left its last colour; don't rely on it
   }
   term.row = 0;
-  pc::sdl::show_cursor_at_text_cursor();
+  show_cursor_at_text_cursor();
 }
 
-void backend_text_cell(int col, int row) {
-  using pc::sdl::term;
-  pc::sdl::terminal_start();
-  if (!term.out_tty || !pc::sdl::text_mode()) return;
+void terminal_text_cell(int col, int row) {
+  terminal_start();
+  if (!term.out_tty || !text_mode()) return;
   if (col < 1 || col > 80 || row < 1 || row > 25) return;
-  const text_cell& cell = text().cells[row - 1][col - 1];
+  const pc::detail::text_cell& cell = pc::detail::text().cells[row - 1][col - 1];
   char buf[40];
   std::size_t n = 0;
-  if (term.row != row || term.col != col) n += pc::sdl::put_cursor(buf + n, row, col);
+  if (term.row != row || term.col != col) n += put_cursor(buf + n, row, col);
   const int colour = cell.colour & 15;
   if (term.colour != colour) {
-    n += pc::sdl::put_colour(buf + n, colour);
+    n += put_colour(buf + n, colour);
     term.colour = colour;
   }
-  n += static_cast<std::size_t>(pc::sdl::glyph_utf8(cell.ch, buf + n));
-  pc::sdl::write_all(buf, n);
+  n += static_cast<std::size_t>(glyph_utf8(cell.ch, buf + n));
+  write_all(buf, n);
   // At column 80 the terminal holds a pending wrap: place the next cell explicitly.
   if (col < 80) {
     term.row = row;
@@ -320,10 +317,10 @@ void backend_text_cell(int col, int row) {
   }
 }
 
-void backend_text_cursor() {
-  pc::sdl::terminal_start();
-  if (!pc::sdl::term.out_tty || !pc::sdl::text_mode()) return;
-  pc::sdl::show_cursor_at_text_cursor();
+void terminal_text_cursor() {
+  terminal_start();
+  if (!term.out_tty || !text_mode()) return;
+  show_cursor_at_text_cursor();
 }
 
-}  // namespace pc::detail
+}  // namespace pc::sdl

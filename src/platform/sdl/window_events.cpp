@@ -4,6 +4,7 @@
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/pause.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/services.h"
 #include "platform/sdl/window_state.h"
 
 namespace pc::sdl {
@@ -32,11 +33,8 @@ void push_keys(const key_list& keys) {
   for (int i = 0; i < keys.count; ++i) key_push(in.keys, keys.keys[i]);
 }
 
-void window_closed_by_user() {
-  in.window_closed = true;
-  in.break_pending = true;
-  if (win.window) SDL_HideWindow(win.window);
-}
+// Closing the window is leaving: at once, whatever the game is doing.
+void window_closed_by_user() { end_by_window_close(); }
 
 void handle(const SDL_Event& e, std::uint64_t now) {
   // The Pause key, the pads and PrintScreen have files of their own; none reaches the buffer as itself.
@@ -71,8 +69,10 @@ void handle(const SDL_Event& e, std::uint64_t now) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: window_closed_by_user(); return;
         case SDL_WINDOWEVENT_FOCUS_LOST: in.repeat.held = false; return;  // no key-up will come
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          keep_minimum_size();
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
