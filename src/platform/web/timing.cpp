@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// delay: a wait that gives the browser its event loop back, ending when the game's own
+// time says (pace.h), so late timer wake-ups do not slow the game down.
+#include "platform/timing.h"
+
+#include <emscripten.h>
+
+#include "platform/web/backend_state.h"
+#include "platform/web/page_js.h"
+
+namespace pc::web {
+namespace {
+
+pace the_pace;
+// A timer may fire a hair before its time by performance.now's reading; that counts as on time.
+constexpr double on_time_ms = 0.25;
+
+}  // namespace
+
+pace& game_pace() { return the_pace; }
+double now_ms() { return emscripten_get_now(); }
+double game_now_ms() { return game_time(the_pace, now_ms()); }
+
+}  // namespace pc::web
+
+namespace pc {
+
+void delay(std::uint16_t ms) {
+  using namespace pc::web;
+  double now = now_ms();
+  const double deadline = delay_deadline(the_pace, now, ms);
+  while (deadline - now > on_time_ms) {
+    sk_js_wait(deadline, 0);
+    now = now_ms();
+  }
+  woke(the_pace, deadline, now);
+}
+
+}  // namespace pc
