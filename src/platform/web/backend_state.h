@@ -15,10 +15,14 @@ struct keyboard_state {
 };
 keyboard_state& keyboard();
 
-// timing.cpp: the game's pace and its own clock (performance.now's time, in ms).
+// timing.cpp: the game's pace and its own clock (performance.now's time, in ms). The
+// game's time stands still while it works between two waits, as the work of a tick takes
+// microseconds: two speaker changes made one after the other fall on the same sample.
 pace& game_pace();
 double now_ms();
 double game_now_ms();
+// A wait ended (delay, or getch's wait for a key): the game's time is taken from here.
+void game_resumed();
 
 // services.cpp: the handler the game installed, and the end of the program.
 pc::break_handler installed_break_handler();

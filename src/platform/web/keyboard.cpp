@@ -95,7 +95,10 @@ int getch() {
     if (pc::detail::key_waiting(state.keys)) break;
     // Ctrl-Break with a full buffer: wake up all the same; the handler runs at the next kbhit.
     if (state.break_pending) {
-      if (waited) forget_lateness(game_pace());
+      if (waited) {
+        forget_lateness(game_pace());
+        game_resumed();
+      }
       return 3;
     }
     const bool repeating = state.repeat.held && state.repeat.keys.count > 0;
@@ -103,7 +106,10 @@ int getch() {
     waited = true;
   }
   // A wait for a key is no part of the game's pace; a key already waiting took no time.
-  if (waited) forget_lateness(game_pace());
+  if (waited) {
+    forget_lateness(game_pace());
+    game_resumed();
+  }
   return pc::detail::key_pop_byte(state.keys);
 }
 

@@ -279,10 +279,8 @@ var SkPage = (function () {
     page.askFrame();
     document.body.setAttribute('data-exit-code', String(code));
     var again = el('sk-again');
-    if (again) {
-      again.hidden = false;
-      again.focus();
-    }
+    // Not focused: a key typed after the end must not start the game again by itself.
+    if (again) again.hidden = false;
   };
 
   // --- start ---------------------------------------------------------------------

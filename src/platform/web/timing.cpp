@@ -12,6 +12,7 @@ namespace pc::web {
 namespace {
 
 pace the_pace;
+double resumed_ms = -1.0;  // the game's time when its last wait ended
 // A timer may fire a hair before its time by performance.now's reading; that counts as on time.
 constexpr double on_time_ms = 0.25;
 
@@ -19,7 +20,11 @@ constexpr double on_time_ms = 0.25;
 
 pace& game_pace() { return the_pace; }
 double now_ms() { return emscripten_get_now(); }
-double game_now_ms() { return game_time(the_pace, now_ms()); }
+double game_now_ms() {
+  if (resumed_ms < 0.0) game_resumed();
+  return resumed_ms;
+}
+void game_resumed() { resumed_ms = game_time(the_pace, now_ms()); }
 
 }  // namespace pc::web
 
@@ -34,6 +39,7 @@ void delay(std::uint16_t ms) {
     now = now_ms();
   }
   woke(the_pace, deadline, now);
+  game_resumed();
 }
 
 }  // namespace pc

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page as a player meets it, on the browser's real clock: Enter three times and
+// Space start a demonstration, Escape goes back to the menu, Escape and "a" end with the
+// farewell screen, which stays, and the page offers a new start. The game's keys do not
+// scroll or leave the page; a browser without Web Audio plays silent and says so, one
+// without WebAssembly says why nothing runs.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import * as sk from './support.mjs';
+
+const CLOCK = 1714564800;  // any second: the screens compared here draw nothing random
+
+// Where the scoreboard's "D E M O" stands at 640 x 480 (text size 1, colour 14).
+const DEMO_LABEL = [280, 400, 350, 414];
+
+async function menuShown(page) {
+  if (await sk.textScreenShown(page)) return false;
+  const c = await sk.readCanvas(page);
+  return sk.colourCount(c, 13) > 100 && sk.colourCount(c, 9) > 100;
+}
+
+describe('a demonstration, back to the menu, and the way out', () => {
+  let server, browser, context, page, record;
+  before(async () => {
+    server = await sk.serve();
+    browser = await sk.browser();
+    ({ context, page, record } = await sk.openPage(browser));
+    await page.goto(server.url);
+    // What the page did with each key: a listener after the page's own sees it.
+    await page.evaluate(() => {
+      window.__skKeys = [];
+      window.addEventListener('keydown', (e) => window.__skKeys.push([e.code, e.defaultPrevented]));
+    });
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it('starts with the loading text on the text screen, then the menu', async () => {
+    await sk.waitFor(() => sk.textScreenShown(page), 2000, 'the loading text');
+    const c = await sk.readCanvas(page);
+    // "Loading Stezkovka+...." on row 2 in light grey.
+    assert.ok(sk.colourCount(c, 7, 0, 16, 22 * 8, 31) > 60, 'the loading text in grey on row 2');
+    await sk.waitFor(() => menuShown(page), 5000, 'the menu');
+  });
+
+  it('Enter three times and Space start a demonstration', async () => {
+    for (const key of ['Enter', 'Enter', 'Enter', 'Space']) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(80);
+    }
+    const [x0, y0, x1, y1] = DEMO_LABEL;
+    const first = await sk.waitFor(async () => {
+      const c = await sk.readCanvas(page);
+      return sk.colourCount(c, 14, x0, y0, x1, y1) > 20 && c;
+    }, 3000, 'the demonstration\'s label');
+    await page.waitForTimeout(500);
+    const later = await sk.readCanvas(page);
+    const trail = (c) => sk.colourCount(c, 2) + sk.colourCount(c, 3);
+    assert.ok(trail(later) > trail(first) + 20, `the trails grow (${trail(first)} then ${trail(later)} pixels)`);
+  });
+
+  it('Escape returns to the menu, as the headless backend draws it', async () => {
+    await page.keyboard.press('Escape');
+    await sk.waitFor(() => menuShown(page), 3000, 'the menu');
+    await page.waitForTimeout(100);
+    // The menu drawn afresh after a demonstration left with Escape.
+    const keys = [[2000, 'enter'], [2100, 'enter'], [2200, 'enter'], [2300, 'space'], [5010, 'esc']];
+    const want = sk.dump({ clock: CLOCK, keys, endShot: true }).endShot;
+    assert.equal(sk.difference(await sk.readCanvas(page), want), null);
+  });
+
+  it('Escape and "a" end with the farewell screen, which stays', async () => {
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(100);
+    await page.keyboard.press('KeyA');
+    await sk.waitFor(() => page.evaluate(() => document.body.dataset.exitCode === '0'), 4000, 'the program\'s end');
+    const want = sk.dump({ clock: CLOCK, keys: [[2000, 'esc'], [2100, 'a']], endShot: true }).endShot;
+    // The cursor blinks at column 1 of row 15.
+    const cursor = (x, y) => x < 8 && y >= 14 * 16 && y < 15 * 16;
+    assert.equal(sk.difference(await sk.readCanvas(page), want, cursor), null);
+    await page.waitForTimeout(600);
+    assert.equal(sk.difference(await sk.readCanvas(page), want, cursor), null, 'the farewell screen stays');
+    // Keys after the end change nothing.
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(100);
+    assert.equal(sk.difference(await sk.readCanvas(page), want, cursor), null);
+  });
+
+  it('kept the game\'s keys from the browser', async () => {
+    const keys = await page.evaluate(() => window.__skKeys);
+    assert.equal(keys.length, 8);
+    // All but the last, typed after the end, when the page plays no more.
+    for (const [code, prevented] of keys.slice(0, -1)) assert.ok(prevented, `${code} was left to the browser`);
+    assert.deepEqual(keys[keys.length - 1], ['Space', false]);
+    assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
+  });
+
+  it('offers one way to start again, which starts the program anew', async () => {
+    const again = page.locator('#sk-again');
+    assert.ok(await again.isVisible(), 'the start-again button shows');
+    await again.click();
+    await sk.waitFor(() => page.evaluate(() => typeof Module === 'object' && Module.calledRun && !document.body.dataset.exitCode), 3000, 'a new start');
+    assert.ok(!(await again.isVisible()), 'the button has gone with the old program');
+    await sk.waitFor(() => menuShown(page), 5000, 'the menu of the new start');
+  });
+
+  it('made no request but for its own files', () => {
+    const foreign = record.requests.filter((u) => !u.startsWith(server.url));
+    assert.deepEqual(foreign, []);
+    assert.deepEqual(record.errors, []);
+  });
+});
+
+describe('a browser that lacks what the page needs', () => {
+  let server, browser;
+  before(async () => {
+    server = await sk.serve();
+    browser = await sk.browser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it('without Web Audio: a message on the page, and the game plays silent', async () => {
+    const { page } = await sk.openPage(browser, { init: [() => { delete window.AudioContext; delete window.webkitAudioContext; delete window.AudioWorkletNode; }] });
+    await page.goto(server.url);
+    const notice = await page.locator('#sk-notice').textContent();
+    assert.match(notice, /Zvuk neni k dispozici/);
+    await sk.waitFor(() => menuShown(page), 5000, 'the menu');
+    await page.keyboard.press('Space');
+    await sk.waitFor(async () => !(await menuShown(page)), 3000, 'a match');
+    await page.close();
+  });
+
+  it('without WebAssembly: a message on the page says why nothing runs', async () => {
+    const { page } = await sk.openPage(browser, { init: [() => { delete window.WebAssembly; }] });
+    await page.goto(server.url);
+    const fatal = page.locator('#sk-fatal');
+    await sk.waitFor(() => fatal.isVisible(), 3000, 'the message');
+    assert.match(await fatal.textContent(), /WebAssembly/);
+    await page.close();
+  });
+});
