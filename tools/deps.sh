@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: tools/deps.sh play|test
+# Usage: tools/deps.sh play|test|web
 set -euo pipefail
 
 play_packages=(cmake g++ make pkg-config libsdl2-dev)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils openbox tmux python3)
+# The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
+web_packages=(cmake make python3 emscripten)
+test_packages+=(emscripten chromium)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 play|test|web" >&2; exit 2 ;;
 esac
+# The web tests run playwright-core under node; a node of any origin will do.
+if [ "$1" = test ] && ! { command -v node && command -v npm; } >/dev/null; then
+  wanted+=(nodejs npm)
+fi
 
 missing=()
 for p in "${wanted[@]}"; do
