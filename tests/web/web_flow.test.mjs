@@ -113,6 +113,78 @@ describe('a demonstration, back to the menu, and the way out', () => {
   });
 });
 
+describe('the page\'s box, full screen and a stall', () => {
+  let server, browser, page;
+  before(async () => {
+    server = await sk.serve();
+    browser = await sk.browser();
+    ({ page } = await sk.openPage(browser, { viewport: { width: 1400, height: 1100 } }));
+    await page.goto(server.url);
+    await sk.waitFor(() => menuShown(page), 5000, 'the menu');
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  const box = () => page.evaluate(() => {
+    const r = document.getElementById('sk-canvas').getBoundingClientRect();
+    const s = document.getElementById('sk-screen').getBoundingClientRect();
+    return [r.left - s.left, r.top - s.top, r.width, r.height, s.width, s.height];
+  });
+
+  it('scales by whole multiples in a 4:3 box, crisp, following the window', async () => {
+    // 1400 x (1100 less the bar): twice 640 x 480, centred.
+    let [x, y, w, h, sw, sh] = await box();
+    assert.deepEqual([w, h], [1280, 960]);
+    assert.equal(x, (sw - w) / 2);
+    assert.equal(y, Math.floor((sh - h) / 2));
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('sk-canvas')).imageRendering), 'pixelated');
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await page.waitForTimeout(100);
+    [x, y, w, h] = await box();
+    assert.deepEqual([w, h], [640, 480]);
+    // Smaller than 640 x 480: the largest 4:3 box.
+    await page.setViewportSize({ width: 500, height: 500 });
+    await page.waitForTimeout(100);
+    [x, y, w, h] = await box();
+    assert.deepEqual([w, h], [500, 375]);
+  });
+
+  it('Alt+Enter switches to full screen and back, and types nothing', async () => {
+    const before = await sk.readCanvas(page);
+    await page.keyboard.press('Alt+Enter');
+    await sk.waitFor(() => page.evaluate(() => !!document.fullscreenElement), 2000, 'full screen');
+    await page.keyboard.press('Alt+Enter');
+    await sk.waitFor(() => page.evaluate(() => !document.fullscreenElement), 2000, 'the window again');
+    await page.waitForTimeout(100);
+    assert.equal(sk.difference(await sk.readCanvas(page), before), null, 'the menu took no key');
+  });
+
+  it('after a long stall (a hidden tab) play resumes at its pace, with no burst of catch-up ticks', async () => {
+    // Demonstration at 1 ms: no obstacles, no slowing points, the large arena.
+    for (const key of ['2', '3', '3', '3', '5', '4', '4', 'Enter', 'Enter', 'Enter', 'Space']) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(60);
+    }
+    await sk.waitFor(async () => sk.colourCount(await sk.readCanvas(page), 15) > 1000, 3000, 'the arena');
+    const trail = async () => { const c = await sk.readCanvas(page); return sk.colourCount(c, 2) + sk.colourCount(c, 3); };
+    for (let attempt = 0; ; ++attempt) {
+      const a = await trail();
+      // The page's thread held for 1.5 s, as a hidden tab's timers are held back.
+      await page.evaluate(() => { const t = performance.now(); while (performance.now() - t < 1500); });
+      await page.waitForTimeout(100);
+      const b = await trail();
+      // A round may have ended meanwhile; then the trails start anew: try again.
+      if (b < a && attempt < 3) continue;
+      // 1.6 s at 1000 ticks a second would be over 3000 pixels; at its pace from where it
+      // stood, 100 ms are about 200.
+      assert.ok(b > a && b - a < 1000, `the trails grew by ${b - a} pixels across the stall`);
+      break;
+    }
+  });
+});
+
 describe('a browser that lacks what the page needs', () => {
   let server, browser;
   before(async () => {
@@ -132,6 +204,17 @@ describe('a browser that lacks what the page needs', () => {
     await sk.waitFor(() => menuShown(page), 5000, 'the menu');
     await page.keyboard.press('Space');
     await sk.waitFor(async () => !(await menuShown(page)), 3000, 'a match');
+    await page.close();
+  });
+
+  it('without a canvas: the start-up failure on the text screen, a key ends it with code 1', async () => {
+    const { page } = await sk.openPage(browser, { init: [() => { HTMLCanvasElement.prototype.getContext = () => null; }] });
+    await page.goto(server.url);
+    const text = page.locator('#sk-text');
+    await sk.waitFor(async () => /Stisknete nejakou klavesu/.test(await text.textContent()), 3000, 'the key prompt');
+    assert.match(await text.textContent(), /Loading Stezkovka\+\.\.\.\.Graficka chyba: No canvas/);
+    await page.keyboard.press('Space');
+    await sk.waitFor(() => page.evaluate(() => document.body.dataset.exitCode === '1'), 2000, 'exit code 1');
     await page.close();
   });
 
