@@ -42,9 +42,7 @@ void send(speaker_state s, double at_ms, bool was_on) {
   // After a silence the stream's clock may be taken anew: repeating or skipping a little
   // silence is harmless, and it keeps a drifting device from eating the latency.
   const bool quiet = !was_on && at_ms - last_change_ms > quiet_ms;
-  if (origin_ms < 0.0 || std::fabs(now_origin - origin_ms) > stall_ms ||
-      (quiet && std::fabs(now_origin - origin_ms) > 0.0))
-    origin_ms = now_origin;
+  if (origin_ms < 0.0 || quiet || std::fabs(now_origin - origin_ms) > stall_ms) origin_ms = now_origin;
   last_change_ms = at_ms;
   const std::int64_t at = pc::detail::sample_at(to_ns(at_ms), to_ns(origin_ms), latency_ns, rate);
   sk_js_speaker(static_cast<double>(at), s.on ? 1 : 0, static_cast<int>(s.divisor));
