@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Serves one folder (the web build) on 127.0.0.1 only, for a player's browser and for
-the tests: its files and nothing else (no listings, nothing outside it).
+the tests: the page's own files in it (.html, .js, .wasm) and nothing else: no
+listings, no subfolders, not the build system's files beside them.
 
 Usage: web_serve.py FOLDER [PORT]. PORT 0 (the default) takes a free one. The address
 is printed on the first line of standard output once the server listens."""
 
 import http.server
 import os
+import re
 import sys
+import urllib.parse
+
+PAGE_FILE = re.compile(r"^/[A-Za-z0-9_.-]+\.(html|js|wasm)$")
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -18,6 +23,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         "": "application/octet-stream",
     }
+
+    def send_head(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/":
+            path = "/index.html"
+        if not PAGE_FILE.match(path) or ".." in path:
+            self.send_error(404, "Not found")
+            return None
+        self.path = path
+        return super().send_head()
 
     def list_directory(self, path):
         self.send_error(404, "Not found")

@@ -35,6 +35,9 @@ function chromiumPath() {
 export async function serve(dir = buildDir) {
   if (!fs.existsSync(path.join(dir, 'index.html'))) throw new Error(`no web build in ${dir} (tools/web.sh --build-only)`);
   const server = spawn('python3', [path.join(root, 'tools/web_serve.py'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  // Whatever way the test ends, the server ends with it.
+  const stop = () => { if (server.exitCode === null) server.kill('SIGTERM'); };
+  process.on('exit', stop);
   const url = await new Promise((resolve, reject) => {
     const lines = readline.createInterface({ input: server.stdout });
     lines.once('line', resolve);
