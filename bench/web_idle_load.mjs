@@ -64,7 +64,7 @@ try {
 
   const { page } = await sk.openPage(browser);
   await page.goto(server.url);
-  await sk.waitFor(async () => !(await sk.textScreenShown(page)) && sk.colourCount(await sk.readCanvas(page), 13) > 100, 5000, 'the menu');
+  await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
   await page.waitForTimeout(1000);
   const root = process.pid;  // Chromium runs under this node process
   const a = cpu(root);

@@ -21,12 +21,19 @@ const browser = await sk.browser();
 try {
   const { page } = await sk.openPage(browser);
   await page.goto(server.url);
-  await sk.waitFor(async () => !(await sk.textScreenShown(page)) && sk.colourCount(await sk.readCanvas(page), 13) > 100, 5000, 'the menu');
-  // Large arena, no obstacles (2 -> 3 -> 4 -> 1), no slowing points, the speed, a demonstration.
-  for (const key of ['2', '3', '3', '3', '5', ...fromSpeed3[delay], 'Enter', 'Enter', 'Enter', 'Space']) {
+  await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
+  // Large arena, no obstacles (2 -> 3 -> 4 -> 1), no slowing points, the speed, a
+  // demonstration. The menu drops a key typed during the beep of the one before: the
+  // settings are checked against the headless backend's menu for the same keys.
+  const menuKeys = ['2', '3', '3', '3', '5', ...fromSpeed3[delay], 'Enter', 'Enter', 'Enter'];
+  for (const key of menuKeys) {
     await page.keyboard.press(key);
-    await page.waitForTimeout(60);
+    await page.waitForTimeout(150);
   }
+  const want = sk.dump({ clock: 1, keys: menuKeys.map((k, i) => [2000 + 100 * i, k === 'Enter' ? 'enter' : k]), endShot: true }).endShot;
+  const lost = sk.difference(await sk.readCanvas(page), want);
+  if (lost) throw new Error(`the menu is not as its keys would make it (a key lost?): ${lost}`);
+  await page.keyboard.press('Space');
   // The counting is defined once, so the browser compiles it well: a read-back must cost
   // the game as little time as it can.
   await page.evaluate(() => {

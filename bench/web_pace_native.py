@@ -10,6 +10,7 @@ import array
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -44,6 +45,23 @@ def read(sk, win):
     return (t0 + t1) / 2.0, trail, walls, score
 
 
+def check_menu(sk, win, keys):
+    dump = os.environ.get("SK_PAGE_DUMP") or os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", "web", "sk_page_dump")
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "menu.pgm")
+        args = [dump, "--clock", "1", "--end-shot", out]
+        for i, k in enumerate(keys):
+            args += ["--key", "%d:%s" % (2000 + 100 * i, "enter" if k == "Return" else k)]
+        subprocess.run(args, check=True, capture_output=True, timeout=60)
+        with open(out, "rb") as f:
+            data = f.read()
+    want = data[len(data) - 640 * 480:]
+    got = sk.screenshot(win).game_pixels()
+    wrong = sum(1 for y in range(480) for x in range(640) if got[y][x] != want[y * 640 + x])
+    if wrong:
+        raise sklib.TestFailure("the menu is not as its keys would make it (a key lost?): %d pixels differ" % wrong)
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__)
@@ -54,9 +72,14 @@ def main(argv):
         win = sk.window(timeout=20)
         sk.wait_for_screen(win, lambda s: {9, 15} & set(s.game_row(48)), timeout=20, what="the menu")
         time.sleep(0.2)
-        for key in ["2", "3", "3", "3", "5"] + FROM_SPEED_3[delay] + ["Return", "Return", "Return", "space"]:
+        # The menu drops a key typed during the beep of the one before: the settings are
+        # checked against the headless backend's menu for the same keys.
+        menu_keys = ["2", "3", "3", "3", "5"] + FROM_SPEED_3[delay] + ["Return", "Return", "Return"]
+        for key in menu_keys:
             sk.key(win, key)
-            time.sleep(0.06)
+            time.sleep(0.15)
+        check_menu(sk, win, menu_keys)
+        sk.key(win, "space")
         samples = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:

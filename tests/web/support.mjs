@@ -169,3 +169,11 @@ export async function waitFor(fn, ms, what) {
 
 // The program's text screen is up (graphics closed): the canvas is 640 x 400.
 export const textScreenShown = async (page) => (await page.evaluate(() => document.getElementById('sk-canvas').height)) === 400;
+
+// The menu is up: its blue lines (colour 9) and its magenta texts (13). The title's
+// passes draw one colour at a time, never both.
+export async function menuShown(page) {
+  if (await textScreenShown(page)) return false;
+  const c = await readCanvas(page);
+  return colourCount(c, 13) > 100 && colourCount(c, 9) > 100;
+}

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         pace_case{"on time", 20, 0, 0, 20}, pace_case{"1 ms ticks, timer 3 ms late", 1, 3, 0, 1},
         pace_case{"1 ms ticks, timer 4 ms late, 0.05 ms of work", 1, 4, 0.05, 1.05},
         pace_case{"20 ms ticks, timer 1 ms late", 20, 1, 0, 20},
+        pace_case{"20 ms ticks, timer 0.4 ms early", 20, -0.4, 0, 20},
+        pace_case{"1 ms ticks, timer 0.4 ms early", 1, -0.4, 0, 1},
         // Later than the limit: nothing is made up, each tick lasts as long as it took.
         pace_case{"a timer far later than the limit", 1, catch_up_limit_ms + 10, 0,
                   1 + catch_up_limit_ms + 10}));
@@ -79,6 +81,16 @@ TEST(pace, a_small_lateness_shortens_the_next_waits_until_made_up) {
   }
   EXPECT_EQ(at_once, 4);
   EXPECT_DOUBLE_EQ(now, 6.0);
+  EXPECT_EQ(p.late_ms, 0.0);
+}
+
+TEST(pace, an_early_wake_up_lengthens_the_next_wait) {
+  pace p;
+  woke(p, 20.0, 19.6);
+  EXPECT_DOUBLE_EQ(delay_deadline(p, 19.6, 20), 40.0);
+  EXPECT_DOUBLE_EQ(pc::web::game_time(p, 19.6), 20.0);
+  // Far earlier than a timer's rounding: no pace to keep (not a delay's wake-up).
+  woke(p, 20.0, 10.0);
   EXPECT_EQ(p.late_ms, 0.0);
 }
 

@@ -13,11 +13,7 @@ const CLOCK = 1714564800;  // any second: the screens compared here draw nothing
 // Where the scoreboard's "D E M O" stands at 640 x 480 (text size 1, colour 14).
 const DEMO_LABEL = [280, 400, 350, 414];
 
-async function menuShown(page) {
-  if (await sk.textScreenShown(page)) return false;
-  const c = await sk.readCanvas(page);
-  return sk.colourCount(c, 13) > 100 && sk.colourCount(c, 9) > 100;
-}
+const menuShown = sk.menuShown;
 
 describe('a demonstration, back to the menu, and the way out', () => {
   let server, browser, context, page, record;

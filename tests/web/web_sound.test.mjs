@@ -36,8 +36,7 @@ describe('the crash tone from the page\'s audio output', () => {
   });
 
   it('a crash at the fastest speed: the fall from 400 Hz, the 300 Hz blip, the silent tail', async () => {
-    await sk.waitFor(async () => !(await sk.textScreenShown(page)) && sk.colourCount(await sk.readCanvas(page), 13) > 100,
-      5000, 'the menu');
+    await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
     // The first key lets the page start its sound. Speed 3 to 5: 1 ms ticks.
     for (const key of ['4', '4', 'Space']) {
       await page.keyboard.press(key);

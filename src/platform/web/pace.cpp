@@ -7,7 +7,7 @@ double delay_deadline(const pace& p, double now_ms, double ms) { return now_ms +
 
 void woke(pace& p, double deadline_ms, double now_ms) {
   const double late = now_ms - deadline_ms;
-  p.late_ms = late > 0.0 && late <= catch_up_limit_ms ? late : 0.0;
+  p.late_ms = late >= -early_limit_ms && late <= catch_up_limit_ms ? late : 0.0;
 }
 
 void forget_lateness(pace& p) { p.late_ms = 0.0; }

@@ -111,7 +111,9 @@ var SkPage = (function () {
     flushSpeaker();
     page.askFrame();
     var timer = null;
-    if (deadline >= 0) timer = setTimeout(wake, Math.max(0, deadline - performance.now()));
+    // Timers take whole milliseconds (cut short): to the nearest one, the game's pace
+    // makes up the difference either way.
+    if (deadline >= 0) timer = setTimeout(wake, Math.max(0, Math.round(deadline - performance.now())));
     sleeping = { wakeUp: wakeUp, untilKey: untilKey, timer: timer };
   };
 

@@ -13,8 +13,6 @@ namespace {
 
 pace the_pace;
 double resumed_ms = -1.0;  // the game's time when its last wait ended
-// A timer may fire a hair before its time by performance.now's reading; that counts as on time.
-constexpr double on_time_ms = 0.25;
 
 }  // namespace
 
@@ -34,9 +32,13 @@ void delay(std::uint16_t ms) {
   using namespace pc::web;
   double now = now_ms();
   const double deadline = delay_deadline(the_pace, now, ms);
-  while (deadline - now > on_time_ms) {
-    sk_js_wait(deadline, 0);
-    now = now_ms();
+  if (deadline > now) {
+    // The timer is set to the nearest whole millisecond: a little early is on time
+    // (the pace makes it up), more is waited out.
+    do {
+      sk_js_wait(deadline, 0);
+      now = now_ms();
+    } while (deadline - now > early_limit_ms);
   }
   woke(the_pace, deadline, now);
   game_resumed();
