@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything (installing what it needs) and runs every test: once in a normal
-# build (unit, backend and end-to-end tests under Xvfb), once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the replay reader's fuzz target (clang, libFuzzer)
-# for a fixed number of inputs.
+# build (unit, backend and end-to-end tests under Xvfb, the web build in Chromium), once
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the replay reader's fuzz
+# target (clang, libFuzzer) for a fixed number of inputs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/deps.sh" test
 jobs=$(nproc)
 
+# The page for the web tests (build/web), and playwright-core from the committed lock file.
+"$here/tools/web.sh" --build-only
+(cd "$here" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+
 normal="$here/build/test"
-cmake -S "$here" -B "$normal" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$normal" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSK_WEB_TESTS=ON -DSK_WEB_BUILD_DIR="$here/build/web" >/dev/null
 cmake --build "$normal" -j"$jobs"
 
 sanitized="$here/build/sanitize"
