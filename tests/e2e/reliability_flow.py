@@ -56,3 +56,21 @@ def playing(sk, win, timeout=5):
         return sk.screenshot(win).image.data != first
     sklib.wait_until(changed, timeout, interval=0.05, what="the match to go on")
     return trail_pixels(sk.screenshot(win))
+
+
+def farewell_held_in_window(sk, win, timeout=10):
+    """With the window as the text console: the farewell screen shows there, exactly, and
+    stays after its pause until a key, which is sent once the pause is over."""
+    import text_screen
+    screen = text_screen.farewell()
+    last = ["no shot"]
+
+    def shown():
+        last[0] = screen.problem(sk.screenshot(win))
+        return last[0] is None
+    try:
+        sklib.wait_until(shown, timeout, interval=0.05, what="the farewell screen in the window")
+    except sklib.TestFailure as e:
+        raise sklib.TestFailure("%s; last difference: %s" % (e, last[0]))
+    time.sleep(1.2)  # a key during the farewell's pause is dropped; this one comes after it
+    sk.key(win, "x")

@@ -233,16 +233,24 @@ class Sk:
     env: extra environment (e.g. {"SK_SCREEN": "640x350"}); display None leaves it
     without DISPLAY. audio_file: capture the sound there with SDL's disk driver.
     stdin_closed (pipe mode): stdin from /dev/null instead of a pipe.
+    args: the command line after the program's name.
+    new_session (pipe mode): started in a session of its own (setsid), with no
+    controlling terminal, as a desktop menu starts it. On pipes sk has no terminal
+    at all, so its text console is the window (unless args say otherwise).
     """
 
     def __init__(self, sk_path, display=None, tmux=True, env=None, audio_file=None,
-                 stdin_closed=False, cols=100, rows=30, cwd=None, command=None, gate=False):
+                 stdin_closed=False, cols=100, rows=30, cwd=None, args=(), new_session=False,
+                 command=None, gate=False):
         """tmux mode only: `command` is the shell line that runs sk, with {sk} for its path
-        and {tmp} for a private directory (e.g. '"{sk}" 2>&-'); `gate` makes the pane wait
-        for go() before it runs it, so the terminal can be read first."""
-        self.command = command or '"{sk}"'
+        and {tmp} for a private directory (e.g. '"{sk}" 2>&-'); by default sk and `args`.
+        `gate` makes the pane wait for go() before it runs it, so the terminal can be read
+        first."""
+        self.command = command or ('"{sk}"' + "".join(" " + _sh_quote(a) for a in args))
         self.gate = gate
         self.sk_path = os.path.abspath(sk_path)
+        self.args = list(args)
+        self.new_session = new_session
         self.display = display
         self.use_tmux = tmux
         self.extra_env = dict(env or {})
@@ -318,9 +326,9 @@ class Sk:
             self.tmux("set-option", "-g", "status", "off", check=False)
         else:
             self.proc = subprocess.Popen(
-                [self.sk_path], env=env, cwd=self.cwd,
+                [self.sk_path] + self.args, env=env, cwd=self.cwd,
                 stdin=subprocess.DEVNULL if self.stdin_closed else subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=self.new_session)
         return self
 
     def stop(self):
@@ -389,6 +397,13 @@ class Sk:
                 return None
         self.returncode = int(wait_until(done, timeout, what="sk to end"))
         return self.returncode
+
+    def signal(self, sig):
+        """Sends `sig` to sk itself (not to the shell around it in tmux mode)."""
+        pid = self.proc.pid if self.proc is not None else self._sk_pid()
+        if not pid:
+            raise TestFailure("sk's process is not found")
+        os.kill(pid, sig)
 
     def running(self):
         if self.proc is not None:
@@ -658,6 +673,27 @@ class ShellPane:
         return self.sk_pid() is not None
 
 
+def page_hash(shot):
+    """The hash that sk --replay FILE --fast prints for a graphics page ("screen"), of a
+    screenshot read back as game pixels: FNV-1a over the console mode (graphics), the
+    width and height as 32-bit little-endian numbers (bytes), then the pixels row by row,
+    eight at a time as one 64-bit little-endian word."""
+    h = 0xcbf29ce484222325
+
+    def mix(b):
+        nonlocal h
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    mix(1)
+    for v in (640, shot.page_height):
+        for b in struct.pack("<i", v):
+            mix(b)
+    for row in shot.game_pixels():
+        for x in range(0, 640, 8):
+            word = int.from_bytes(bytes(c & 0xFF for c in row[x:x + 8]), "little")
+            mix(word)
+    return "%016x" % h
+
+
 def _sh_quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
 
@@ -695,6 +731,63 @@ def send_wm_delete(display, win):
         ev.xclient.data[1] = 0  # CurrentTime
         x.XSendEvent(dpy, win, 0, 0, ctypes.byref(ev))
         x.XFlush(dpy)
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+def cover_window(display, win, seconds=0.3):
+    """Lays a window of another client over `win` for `seconds` and takes it away again,
+    so that the program has to paint what it covered once more (Xvfb keeps nothing of a
+    covered window). Through libX11 (ctypes); the cover bypasses the window manager."""
+    out = subprocess.run(["xwininfo", "-id", str(win)], env=dict(os.environ, DISPLAY=display),
+                         capture_output=True, text=True, timeout=10).stdout
+    found = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            found[key] = int(value.split()[0])
+    if len(found) != 4:
+        raise TestFailure("no geometry for window %s" % win)
+    path = ctypes.util.find_library("X11") or "libX11.so.6"
+    x = ctypes.CDLL(path)
+
+    class SetWindowAttributes(ctypes.Structure):
+        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                    ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                    ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateWindow.restype = ctypes.c_ulong
+    x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                ctypes.c_ulong, ctypes.POINTER(SetWindowAttributes)]
+    for name in ("XMapRaised", "XDestroyWindow"):
+        getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise TestFailure("cannot open display %s" % display)
+    try:
+        attrs = SetWindowAttributes()
+        attrs.background_pixel = 0xFF00FF  # a colour the game's palette does not have
+        attrs.override_redirect = 1
+        cw_back_pixel, cw_override_redirect = 1 << 1, 1 << 9
+        cover = x.XCreateWindow(dpy, x.XDefaultRootWindow(dpy), found["Absolute upper-left X"],
+                                found["Absolute upper-left Y"], found["Width"], found["Height"], 0, 0, 1, None,
+                                cw_back_pixel | cw_override_redirect, ctypes.byref(attrs))
+        x.XMapRaised(dpy, cover)
+        x.XSync(dpy, 0)
+        time.sleep(seconds)
+        x.XDestroyWindow(dpy, cover)
+        x.XSync(dpy, 0)
     finally:
         x.XCloseDisplay(dpy)
 

@@ -4,7 +4,9 @@
 (dash, and bash without its line editor), the terminal read from outside with stty -F:
 
 - never brought to the foreground: it opens its window and plays, is never stopped,
-  leaves the shell's terminal exactly as it was and ends through the question;
+  leaves the shell's terminal exactly as it was and ends through the question, its
+  farewell standing in the window (its console, the terminal never being its own) until
+  a key;
 - brought to the foreground with fg: it takes the terminal (the game's mode, the text
   it wrote meanwhile shown), and at the end gives it back as it was.
 
@@ -16,7 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
-from reliability_flow import leave, menu_shown, playing  # noqa: E402
+from reliability_flow import farewell_held_in_window, leave, menu_shown, playing  # noqa: E402
 from test_reliability_soak import start_demonstration  # noqa: E402
 
 LOADING = "Loading Stezkovka+...."
@@ -63,6 +65,9 @@ def case(sk_path, shell, brought_forward):
                                  what="the text it wrote in the background, shown after fg")
                 playing(sh, win)
             leave(sh, win)
+            if not brought_forward:
+                # Never in the foreground: the window was its console all along.
+                farewell_held_in_window(sh, win)
             rc = sklib.wait_until(lambda: sh.file("rc"), 10, what="sk to end")
             if rc.strip() != "0":
                 raise sklib.TestFailure("exit code %s, expected 0" % rc.strip())

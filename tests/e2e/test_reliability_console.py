@@ -5,7 +5,8 @@ terminal read from outside with stty -F before sk starts and after it has ended:
 
 - standard error closed, or all of stdin, stdout and stderr, with a sound driver that
   cannot open (its warning goes to stderr): a match plays, the question ends it with
-  exit code 0 at once, the terminal as it was;
+  exit code 0 (with all three closed there is no terminal, so the farewell stands in
+  the window until a key), the terminal as it was;
 - TERM=dumb, or TERM unset: every byte sk writes to the terminal (recorded by tmux) is
   plain text without one escape sequence, yet the loading text and the whole farewell
   screen arrive, line by line; with an ordinary TERM the same recording does show them;
@@ -21,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
-from reliability_flow import leave, menu_shown, playing  # noqa: E402
+from reliability_flow import farewell_held_in_window, leave, menu_shown, playing  # noqa: E402
 from test_reliability_soak import BREAK_MESSAGE  # noqa: E402
 
 PROMPT = "Stisknete nejakou klavesu..."
@@ -61,6 +62,9 @@ def closed_descriptors(sk_path, redirections):
             sk.key(win, "space")  # a match, sound on: the speaker is asked for clicks
             playing(sk, win)
             leave(sk, win)
+            if redirections == "<&- >&- 2>&-":
+                # With none of the three a terminal the window is the console.
+                farewell_held_in_window(sk, win)
             code = sk.wait(timeout=8)
             if code != 0:
                 raise sklib.TestFailure("exit code %d, expected 0" % code)

@@ -16,6 +16,7 @@ struct key_buffer {
   int head = 0;
   int count = 0;
   int pending_scan = -1;  // the second byte of an extended key read half
+  key_code last_in{};     // the last key put in, still known after it was read
 };
 // False when the key was dropped.
 bool key_push(key_buffer& buffer, key_code key);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Painting the page into the window's surface: only what changed since the last frame.
+#include "platform/sdl/text_view.h"
 #include "platform/sdl/window_state.h"
 
 #include <cstring>
@@ -61,6 +62,7 @@ void surface_changed() {
 }
 
 void present(std::uint64_t now) {
+  if (text_view_shown()) return present_text(now);  // the window is the console, in text mode
   win.last_present_us = now;  // a frame's turn, taken even when nothing changed
   if (!win.surface || win.redraw) {
     surface_changed();

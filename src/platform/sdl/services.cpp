@@ -2,11 +2,14 @@
 // Start-up, signals, Ctrl-Break's installation and program end for the real backend.
 #include "platform/sdl/services.h"
 
+#include "platform/common/replay_tap.h"
 #include "platform/process.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/fatal_signals.h"
 #include "platform/sdl/job_control.h"
 #include "platform/sdl/standard_descriptors.h"
+#include "platform/sdl/launch_state.h"
+#include "platform/sdl/notices.h"
 #include "platform/sdl/terminal.h"
 
 #include <SDL2/SDL.h>
@@ -56,6 +59,7 @@ void services_finish() {
   if (finished) return;
   finished = true;
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
   SDL_Quit();
 }
@@ -71,8 +75,21 @@ void request_break() { sigint_seen = 1; }
 pc::break_handler installed_break_handler() { return handler; }
 
 void end_by_break() {
+  pc::replay::program_ends(pc::replay::end_reason::ctrl_break);
+  // With the window as the console, its message stands there until a key, as the
+  // farewell screen does.
+  hold_text_console();
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
+  ::_exit(0);
+}
+
+void end_by_window_close() {
+  pc::replay::program_ends(pc::replay::end_reason::window_closed);
+  terminal_restore();
+  notices_flush();
+  pc::detail::audio_close_now();
   ::_exit(0);
 }
 

@@ -25,5 +25,8 @@ void run_pending_break();
 // The handler said 0, or there is no window left to go on with: end at once, exit code
 // 0, no exit handlers, as DOS ended a program on Ctrl-Break.
 [[noreturn]] void end_by_break();
+// The window's close button: the program ends here and now, exit code 0, with no break
+// message, no further tone or pause, the sound cut off and the terminal restored.
+[[noreturn]] void end_by_window_close();
 
 }  // namespace pc::sdl

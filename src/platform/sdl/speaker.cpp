@@ -17,6 +17,7 @@
 
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/game_clock.h"
+#include "platform/sdl/notices.h"
 #include "platform/common/square_wave.h"
 
 namespace pc::detail {
@@ -71,12 +72,13 @@ std::atomic<std::int64_t> rendered_through_ns{0};  // wall time the sound has ca
 void tell_no_audio(const char* reason) {
   if (told_no_audio) return;
   told_no_audio = true;
-  std::fprintf(stderr, "Zvuk neni k dispozici: %s\n", reason);
+  char line[300];
+  std::snprintf(line, sizeof line, "Zvuk neni k dispozici: %s", reason);
+  pc::sdl::notice(line);
 }
 
-void note_change(speaker_state s) {
-  if (s == game_speaker) return;
-  game_speaker = s;
+// The speaker as the stream should have it from now on.
+void queue_state(speaker_state s) {
   if (!streaming.load(std::memory_order_relaxed)) return;
   const std::int64_t at = now_ns();
   last_change_ns = at;
@@ -87,6 +89,12 @@ void note_change(speaker_state s) {
   }
   ring[(ring_first + ring_count) % ring_capacity] = timed_state{at, s};
   ++ring_count;
+}
+
+void note_change(speaker_state s) {
+  if (s == game_speaker) return;
+  game_speaker = s;
+  queue_state(s);
 }
 
 void fill(void*, Uint8* stream, int len) {
@@ -160,6 +168,8 @@ bool open_device(SDL_AudioSpec& have) {
 
 }  // namespace
 
+void speaker_hold(bool held) { queue_state(held ? after_nosound(game_speaker) : game_speaker); }
+
 void audio_open() {
   if (device != 0) return;
   SDL_AudioSpec have{};
@@ -186,6 +196,11 @@ void audio_open() {
     note_change(s);
   }
   SDL_PauseAudioDevice(device, 0);
+}
+
+void audio_close_now() {
+  last_change_ns = 0;  // nothing left to play out
+  audio_close();
 }
 
 void audio_close() {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/terminal.h"
 
-#include "platform/common/backend.h"
 #include "platform/common/font.h"
 #include "platform/sdl/game_clock.h"
+#include "platform/sdl/launch_state.h"
 #include "platform/sdl/job_control.h"
 #include "platform/sdl/services.h"
 
@@ -93,7 +93,8 @@ std::size_t put_cursor(char* out, int row, int col) {
   return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[%d;%dH", row, col));
 }
 std::size_t put_colour(char* out, int colour) {
-  return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[0;%dm", ansi_foreground(colour)));
+  // Black behind every character, as on the PC: a light terminal theme shows the DOS screen too.
+  return static_cast<std::size_t>(std::snprintf(out, 20, "\x1b[0;%d;40m", ansi_foreground(colour)));
 }
 
 int last_non_blank(const pc::detail::text_cell (&cells)[80]) {
@@ -119,7 +120,8 @@ void show_cursor_at_text_cursor() {
 
 // The whole text screen, as after textmode or clrscr.
 void paint_text_screen() {
-  write_str("\x1b[0m\x1b[H\x1b[2J");
+  // Cleared to black (the terminal fills erased cells with the background in force).
+  write_str("\x1b[0;40m\x1b[H\x1b[2J");
   term.colour = -1;
   const auto& t = pc::detail::text();
   char buf[row_text_room];
@@ -189,6 +191,7 @@ void claim_terminal() {
   }
   const bool elsewhere = !in_ours || !out_ours;
   if (elsewhere && !term.console_elsewhere) console_moves_to_window();
+  if (!elsewhere && term.console_elsewhere) console_back_to_terminal();
   term.console_elsewhere = elsewhere;
 }
 
@@ -372,17 +375,16 @@ void terminal_end_line() {
   term.last_raw = '\n';
 }
 
-void console_moves_to_window() {
-  // The window is not yet a console: the text stays in the text screen, and the text
-  // written before graphics waits in `pending` for the terminal.
-}
+void console_moves_to_window() { terminal_away(true); }
+void console_back_to_terminal() { terminal_away(false); }
 
 void terminal_restore() {
   if (term.restored || !term.started) return;
   term.restored = true;
   const job_signals_held quiet;
   if (term.out_owned && !term.out_gone) {
-    if (text_mode()) {
+    // With the window as the console, the text screen was shown there: nothing to leave here.
+    if (text_mode() && !console_in_window()) {
       if (term.ansi) {
         write_str("\x1b[0m");
         term.row = 0;
@@ -436,11 +438,7 @@ bool terminal_read_keys(key_buffer& buffer, int timeout_ms) {
   return true;
 }
 
-}  // namespace pc::sdl
-
-namespace pc::detail {
-
-void backend_console_bytes(const char* bytes, std::size_t n) {
+void terminal_console_bytes(const char* bytes, std::size_t n) {
   using pc::sdl::term;
   pc::sdl::terminal_start();
   if (n == 0) return;
@@ -456,18 +454,18 @@ void backend_console_bytes(const char* bytes, std::size_t n) {
   term.row = 0;  // the terminal moved its cursor itself
 }
 
-void backend_text_cleared() {
+void terminal_text_cleared() {
   pc::sdl::terminal_start();
   if (!pc::sdl::painting()) return;
   pc::sdl::paint_text_screen();
 }
 
-void backend_text_cell(int col, int row) {
+void terminal_text_cell(int col, int row) {
   using pc::sdl::term;
   pc::sdl::terminal_start();
   if (!pc::sdl::painting()) return;
   if (col < 1 || col > 80 || row < 1 || row > 25) return;
-  const text_cell& cell = text().cells[row - 1][col - 1];
+  const pc::detail::text_cell& cell = pc::detail::text().cells[row - 1][col - 1];
   char buf[40];
   std::size_t n = 0;
   if (term.row != row || term.col != col) n += pc::sdl::put_cursor(buf + n, row, col);
@@ -488,10 +486,10 @@ void backend_text_cell(int col, int row) {
   }
 }
 
-void backend_text_cursor() {
+void terminal_text_cursor() {
   pc::sdl::terminal_start();
   if (!pc::sdl::painting()) return;
   pc::sdl::show_cursor_at_text_cursor();
 }
 
-}  // namespace pc::detail
+}  // namespace pc::sdl

@@ -3,6 +3,7 @@
 #include "platform/timing.h"
 
 #include "platform/sdl/game_clock.h"
+#include "platform/sdl/pause.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
@@ -40,7 +41,8 @@ using namespace pc::sdl;
 void delay(std::uint16_t ms) {
   services_start();
   const std::uint64_t start = now_us();
-  const std::uint64_t deadline = start + static_cast<std::uint64_t>(ms) * 1000u;
+  std::uint64_t deadline = start + static_cast<std::uint64_t>(ms) * 1000u;
+  const pause_moves_deadline paused_time_does_not_count(deadline);
   const bool window = window_open();
   std::uint64_t now = start;
   if (window) {

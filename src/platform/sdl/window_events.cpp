@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter; and the frames shown from the waits.
+#include "platform/sdl/gamepads.h"
+#include "platform/sdl/pause.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/services.h"
 #include "platform/sdl/window_state.h"
 
 namespace pc::sdl {
@@ -44,13 +48,12 @@ void push_keys(const key_list& keys) {
   for (int i = 0; i < keys.count; ++i) key_push(in.keys, keys.keys[i]);
 }
 
-void window_closed_by_user() {
-  in.window_closed = true;
-  in.break_pending = true;
-  if (win.window) SDL_HideWindow(win.window);
-}
+// Closing the window is leaving: at once, whatever the game is doing.
+void window_closed_by_user() { end_by_window_close(); }
 
 void handle(const SDL_Event& e, std::uint64_t now) {
+  // The Pause key, the pads and PrintScreen have files of their own; none reaches the buffer as itself.
+  if (pause_takes(e) || gamepad_takes(e) || screenshot_takes(e)) return;
   switch (e.type) {
     case SDL_KEYDOWN: {
       if (alt_enter_pressed(e.key)) {
@@ -83,8 +86,10 @@ void handle(const SDL_Event& e, std::uint64_t now) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: window_closed_by_user(); return;
         case SDL_WINDOWEVENT_FOCUS_LOST: in.repeat.held = false; return;  // no key-up will come
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          keep_minimum_size();
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
