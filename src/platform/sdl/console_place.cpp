@@ -45,8 +45,7 @@ void backend_console_bytes(const char* bytes, std::size_t n) {
     return;
   }
   // After closegraph the PC is back in its text mode: the bytes go into its cells.
-  text().mode = console_mode::text;
-  pc::printf("%.*s", static_cast<int>(n), bytes);
+  write_into_text_screen(bytes, n);
 }
 
 void backend_text_cleared() {

@@ -41,41 +41,6 @@ bool graphics_shown() {
   return pc::detail::page().open && pc::detail::text().mode == pc::detail::console_mode::graphics;
 }
 
-// The raw console before graphics start: DOS writes standard output at the cursor of the
-// text screen in light grey, a line end going down a row and to column 1.
-void raw_byte(unsigned char ch) {
-  pc::detail::text_screen& t = pc::detail::text();
-  auto next_row = [&t] {
-    if (t.row < 25) {
-      ++t.row;
-      return;
-    }
-    std::memmove(t.cells[0], t.cells[1], 24 * sizeof t.cells[0]);
-    for (pc::detail::text_cell& c : t.cells[24]) c = pc::detail::text_cell{' ', 7};
-  };
-  switch (ch) {
-    case '\n':
-      t.col = 1;
-      next_row();
-      return;
-    case '\r':
-      t.col = 1;
-      return;
-    case '\b':
-      if (t.col > 1) --t.col;
-      return;
-    case '\a':
-      return;
-    default:
-      break;
-  }
-  t.cells[t.row - 1][t.col - 1] = pc::detail::text_cell{ch, static_cast<std::uint8_t>(t.start_colour)};
-  if (++t.col > 80) {
-    t.col = 1;
-    next_row();
-  }
-}
-
 void text_changed() {
   frame.text_changed = true;
   sk_js_frame_wanted();
@@ -111,7 +76,8 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
 void backend_close_graphics() { pc::web::text_changed(); }
 
 void backend_console_bytes(const char* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) pc::web::raw_byte(static_cast<unsigned char>(bytes[i]));
+  // The page is the DOS console: the text screen takes the bytes at its cursor.
+  write_into_text_screen(bytes, n);
   pc::web::text_changed();
 }
 
@@ -208,39 +174,13 @@ EMSCRIPTEN_KEEPALIVE const int* sk_web_view_box(int w, int h) {
   return box;
 }
 
-}  // extern "C"
-
-namespace {
-
-// UTF-8 of one code page 437 byte; control characters show as a blank.
-int utf8_of(std::uint8_t ch, char* out) {
-  char32_t cp = ch < 0x20 || ch == 0x7F ? U' ' : pc::detail::cp437_to_unicode(ch);
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (cp >> 12));
-  out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 3;
-}
-
-}  // namespace
-
-extern "C" {
-
 // The text screen as 25 lines of UTF-8 text: what a page without a canvas shows instead.
 EMSCRIPTEN_KEEPALIVE const char* sk_web_text_utf8() {
-  static char out[25 * (80 * 3 + 1) + 1];
+  static char out[25 * (80 * 4 + 1) + 1];
   int n = 0;
   const pc::detail::text_screen& t = pc::detail::text();
   for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col < 80; ++col) n += utf8_of(t.cells[row][col].ch, out + n);
+    for (int col = 0; col < 80; ++col) n += pc::detail::cp437_utf8(t.cells[row][col].ch, out + n);
     out[n++] = '\n';
   }
   out[n] = '\0';
