@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: tools/deps.sh play|test
+# Usage: tools/deps.sh play|package|test|web
 set -euo pipefail
 
-play_packages=(cmake g++ make pkg-config libsdl2-dev)
+play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libx11-dev)
+# The Debian package: dpkg-shlibdeps finds its dependencies, file tells it what to look at.
+package_packages=("${play_packages[@]}" dpkg-dev file)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils openbox tmux python3
-  libx11-dev libxext-dev libxtst-dev)  # the window probe of bench/
+  xvfb xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3
+  dpkg-dev file lintian desktop-file-utils appstream
+  clang-14 libclang-rt-14-dev  # libFuzzer and the sanitizers' runtimes for the fuzz target
+  libxext-dev libxtst-dev)  # the window probe of bench/
+# The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
+web_packages=(cmake make python3 emscripten)
+test_packages+=(emscripten chromium)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 play|package|test|web" >&2; exit 2 ;;
 esac
+# The web tests run playwright-core under node; a node of any origin will do.
+if [ "$1" = test ] && ! { command -v node && command -v npm; } >/dev/null; then
+  wanted+=(nodejs npm)
+fi
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -7,4 +7,4 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build/release"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSK_BUILD_TESTS=OFF -DSK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target sk -j"$(nproc)" >/dev/null
-exec "$build/sk"
+exec "$build/sk" "$@"

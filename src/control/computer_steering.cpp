@@ -25,7 +25,7 @@ void steer_by_computer(player_id who, match_state& match, const game_settings& s
   apply_next_step_rule(player);
   // The green player waits ten ticks longer in the demonstration, so the two don't turn
   // at once.
-  const bool green_in_demo = who == player_id::green && settings.control_mode == 4;
+  const bool green_in_demo = who == player_id::green && settings.control_mode == mode_demo;
   apply_opening_rule(player, static_cast<std::int16_t>(green_in_demo ? 110 : 100));
 }
 

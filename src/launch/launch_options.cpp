@@ -162,6 +162,7 @@ std::string usage_text() {
          "  --scale N         open the window at N whole multiples of the page (1 to 16)\n"
          "  --nosound         open no audio device; every tone keeps its time in silence\n"
          "  --console=WHERE   where the DOS text console shows: terminal or window\n"
+         "                    (the default: the terminal, or the window when there is none)\n"
          "  --record FILE     keep every match played in FILE\n"
          "  --replay FILE     play FILE back in the window\n"
          "  --fast            with --replay: play it back without a window, as fast as\n"

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Headings and turns. 1 up, 2 right, 3 down, 4 left; y grows downwards.
+// Headings and turns; y grows downwards.
 #pragma once
 
 #include <cstdint>
 
 namespace sk {
+
+constexpr std::int16_t heading_up = 1;
+constexpr std::int16_t heading_right = 2;
+constexpr std::int16_t heading_down = 3;
+constexpr std::int16_t heading_left = 4;
 
 struct step {
   std::int16_t dx, dy;
@@ -12,21 +17,21 @@ struct step {
 
 constexpr step heading_step(std::int16_t heading) {
   switch (heading) {
-    case 1: return {0, -1};
-    case 2: return {1, 0};
-    case 3: return {0, 1};
+    case heading_up: return {0, -1};
+    case heading_right: return {1, 0};
+    case heading_down: return {0, 1};
     default: return {-1, 0};
   }
 }
 
 constexpr void turn_right(std::int16_t& heading) {
   heading = static_cast<std::int16_t>(heading + 1);
-  if (heading == 5) heading = 1;
+  if (heading == heading_left + 1) heading = heading_up;
 }
 
 constexpr void turn_left(std::int16_t& heading) {
   heading = static_cast<std::int16_t>(heading - 1);
-  if (heading == 0) heading = 4;
+  if (heading == heading_up - 1) heading = heading_left;
 }
 
 }  // namespace sk

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "menu/game_settings.h"
+
 namespace sk {
 
 struct player_state {
   std::int16_t x, y;                  // the head: the pixel moved into last
-  std::int16_t heading;               // 1 up, 2 right, 3 down, 4 left
+  std::int16_t heading;               // heading_up ... heading_left (match/heading.h)
   std::int16_t hit_probe;             // colour of the pixel entered at the last move
   std::int16_t next_probe;            // computer: one step ahead
   std::int16_t look_probe;            // computer: look_distance steps ahead
@@ -52,10 +54,9 @@ inline player_id other(player_id who) {
   return who == player_id::green ? player_id::blue : player_id::green;
 }
 
-// Green is computer-steered in modes 2 and 4, blue in modes 3 and 4.
 constexpr bool computer_steered(player_id who, std::int16_t control_mode) {
-  return who == player_id::green ? (control_mode == 2 || control_mode == 4)
-                                 : (control_mode == 3 || control_mode == 4);
+  return who == player_id::green ? (control_mode == mode_green_computer || control_mode == mode_demo)
+                                 : (control_mode == mode_blue_computer || control_mode == mode_demo);
 }
 
 }  // namespace sk

@@ -54,22 +54,22 @@ void move_player(player_state& player, bool is_computer_steered, std::int16_t lo
 void read_probes(player_state& player, std::int16_t look_distance) {
   const int x = player.x, y = player.y, l = look_distance;
   switch (player.heading) {
-    case 1:
+    case heading_up:
       player.next_probe = colour_at(x, y - 1);
       player.look_probe = colour_at(x, y - l);
       player.left_probe = colour_at(x - 1, y);
       break;
-    case 2:
+    case heading_right:
       player.next_probe = colour_at(x + 1, y);
       player.look_probe = colour_at(x + l, y);
       player.left_probe = colour_at(x, y - 1);
       break;
-    case 3:
+    case heading_down:
       player.next_probe = colour_at(x, y + 1);
       player.look_probe = colour_at(x, y + l);
       player.left_probe = colour_at(x + 1, y);
       break;
-    default:
+    default:  // heading_left
       player.next_probe = colour_at(x - 1, y);
       player.look_probe = colour_at(x - l, y);
       player.left_probe = colour_at(x, y + 1);

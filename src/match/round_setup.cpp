@@ -3,6 +3,8 @@
 // start positions. The walls are only pixels; nothing remembers where they are.
 #include "match/round_setup.h"
 
+#include "match/heading.h"
+
 #include <initializer_list>
 
 #include "platform/console.h"
@@ -62,9 +64,9 @@ void draw_scoreboard(const match_state& match, const game_settings& settings) {
 
   pc::setcolor(slowing_point_colour);
   switch (settings.control_mode) {
-    case 2: pc::outtextxy(ux(2), uy(101), "(POCITAC)"); break;
-    case 3: pc::outtextxy(ux(92), uy(101), "(POCITAC)"); break;
-    case 4:
+    case mode_green_computer: pc::outtextxy(ux(2), uy(101), "(POCITAC)"); break;
+    case mode_blue_computer: pc::outtextxy(ux(92), uy(101), "(POCITAC)"); break;
+    case mode_demo:
       pc::outtextxy(ux(2), uy(101), "(POCITAC)");
       pc::outtextxy(ux(92), uy(101), "(POCITAC)");
       pc::outtextxy(ux(48), uy(101), "D E M O");
@@ -84,15 +86,15 @@ void reset_round_state(match_state& match, const game_settings& settings) {
   match.green.opening_ticks = 0;
   match.blue.opening_ticks = 0;
   switch (settings.control_mode) {
-    case 2:
+    case mode_green_computer:
       prepare_computer_player(match.green);
       match.blue.opening_turn_pending = 0;
       break;
-    case 3:
+    case mode_blue_computer:
       prepare_computer_player(match.blue);
       match.green.opening_turn_pending = 0;
       break;
-    case 4:
+    case mode_demo:
       prepare_computer_player(match.green);
       prepare_computer_player(match.blue);
       break;
@@ -129,8 +131,8 @@ void build_arena(match_state& match, const game_settings& settings) {
   match.blue.y = static_cast<std::int16_t>(base_y + pc::rand() % range_y);
   match.green.x = green_x;
   match.blue.x = blue_x;
-  match.blue.heading = 4;
-  match.green.heading = 2;
+  match.blue.heading = heading_left;
+  match.green.heading = heading_right;
   // The start pixels are not drawn: the first move draws the pixel next to them.
 }
 

@@ -8,33 +8,33 @@
 #include "match/end_screens.h"
 #include "match/movement.h"
 #include "platform/keyboard.h"
+#include "platform/play_log.h"
 #include "sound/tones.h"
 
 namespace sk {
 
 namespace {
 
-constexpr std::int16_t escape_key = 27;
 constexpr std::int16_t winning_score = 5;
 
 void steer(const game_settings& settings, match_state& match) {
   switch (settings.control_mode) {
-    case 2:
+    case mode_green_computer:
       steer_by_keys(match, settings);
       steer_by_computer(player_id::green, match, settings);
       break;
-    case 3:
+    case mode_blue_computer:
       steer_by_keys(match, settings);
       steer_by_computer(player_id::blue, match, settings);
       break;
-    case 4:
+    case mode_demo:
       // One byte a tick and never the second one at once: an extended key reaches
       // last_key over two ticks. It only serves the Escape test.
       if (pc::kbhit() != 0) match.last_key = static_cast<std::int16_t>(pc::getch());
       steer_by_computer(player_id::green, match, settings);
       steer_by_computer(player_id::blue, match, settings);
       break;
-    default:
+    default:  // mode_both_human
       steer_by_keys(match, settings);
       break;
   }
@@ -48,8 +48,9 @@ void count_opening_tick(player_state& player) {
 
 tick_result play_round(const game_settings& settings, match_state& match) {
   for (;;) {
-    if (match.last_key == escape_key) return tick_escape;
+    if (match.last_key == pc::key_escape) return tick_escape;
     const tick_result r = run_tick(settings, match);
+    pc::tick_ends();
     if (r != tick_continue) return r;
   }
 }

@@ -9,7 +9,7 @@ void set_default_settings(game_settings& settings) {
   settings.obstacle_level = 2;
   settings.speed_level = 3;
   settings.slow_points_on = 1;
-  settings.control_mode = 1;
+  settings.control_mode = mode_both_human;
   // tick_delay is the menu's: it is set whenever the speed row is drawn.
 }
 

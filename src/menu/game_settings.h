@@ -6,6 +6,12 @@
 
 namespace sk {
 
+// control_mode: who steers whom.
+constexpr std::int16_t mode_both_human = 1;
+constexpr std::int16_t mode_green_computer = 2;  // blue by keys
+constexpr std::int16_t mode_blue_computer = 3;   // green by keys
+constexpr std::int16_t mode_demo = 4;            // both by the computer
+
 struct game_settings {
   std::int16_t sound_on;        // 1 "ZAPNUTE", 0 "VYPNUTE"
   std::int16_t arena_size;      // 1 "MALA", 2 "STREDNI", 3 "VELKA"

@@ -12,10 +12,6 @@ namespace sk {
 
 namespace {
 
-constexpr std::int16_t key_enter = 13;
-constexpr std::int16_t key_escape = 27;
-constexpr std::int16_t key_space = 32;
-
 void text_at(std::int16_t gx, std::int16_t gy, const char* text) {
   pc::outtextxy(gx * unit_x, gy * unit_y, text);
 }
@@ -67,8 +63,8 @@ menu_outcome run_menu(game_settings& settings, match_state& match) {
     // The beep goes by the setting as it was, so "1" beeps when it switches sound off.
     menu_beep(settings.sound_on);
     apply_menu_key(settings, match.last_key);
-    if (match.last_key == key_escape) return menu_outcome::leave_asked;
-    if (match.last_key == key_space) return menu_outcome::start_match;
+    if (match.last_key == pc::key_escape) return menu_outcome::leave_asked;
+    if (match.last_key == pc::key_space) return menu_outcome::start_match;
   }
 }
 
@@ -106,7 +102,8 @@ void draw_menu_frame() {
   pc::setcolor(14);
   text_at(3, 98, "ESC - Opusteni hry    MEZERNIK - Start hry    ENTER - prepinani rezimu hry");
   pc::setcolor(9);
-  text_at(17, 109, "STEZKOVKA verze 2.0  (c) autori hry, 1996-2026");
+  // Only what is true: this version's year; nothing supports an earlier one.
+  text_at(17, 109, "STEZKOVKA verze 2.0  (c) autori hry, 2026");
 }
 
 void draw_setting_values(game_settings& settings) {
@@ -133,33 +130,33 @@ void draw_control_legends(std::int16_t control_mode) {
   // Only the texts of the mode before this one in the cycle are wiped: the mode never skips.
   pc::setcolor(0);
   switch (control_mode) {
-    case 1:
+    case mode_both_human:
       draw_computer(green_column);
       draw_computer(blue_column);
       break;
-    case 3:
+    case mode_blue_computer:
       draw_computer(green_column);
       draw_keys(blue_column, blue_keys);
       break;
-    default:  // 2 and 4
+    default:  // mode_green_computer and mode_demo
       draw_keys(green_column, green_keys);
       break;
   }
   pc::setcolor(15);
   switch (control_mode) {
-    case 1:
+    case mode_both_human:
       draw_keys(green_column, green_keys);
       draw_keys(blue_column, blue_keys);
       break;
-    case 2:
+    case mode_green_computer:
       draw_computer(green_column);
       draw_keys(blue_column, blue_keys);
       break;
-    case 3:
+    case mode_blue_computer:
       draw_keys(green_column, green_keys);
       draw_computer(blue_column);
       break;
-    default:  // 4, the demonstration
+    default:  // mode_demo
       draw_computer(green_column);
       draw_computer(blue_column);
       break;
@@ -168,7 +165,7 @@ void draw_control_legends(std::int16_t control_mode) {
 
 void apply_menu_key(game_settings& settings, std::int16_t key) {
   switch (key) {
-    case key_enter: cycle_setting(settings.control_mode, 4); break;
+    case pc::key_enter: cycle_setting(settings.control_mode, mode_demo); break;
     case '1': toggle_setting(settings.sound_on); break;
     case '2': cycle_setting(settings.arena_size, 3); break;
     case '3': cycle_setting(settings.obstacle_level, 4); break;

@@ -5,6 +5,8 @@
 
 namespace sk {
 
+// Runs at the next keyboard poll after the break, not at the break itself.
+// Kept: not-bugs.md#ctrl-break
 int c_break() {
   pc::cleardevice();
   pc::textmode(3);

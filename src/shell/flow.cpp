@@ -8,6 +8,7 @@
 #include "menu/menu_screen.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/play_log.h"
 #include "shell/exit_sequence.h"
 #include "shell/start_up.h"
 #include "sound/tones.h"
@@ -38,8 +39,13 @@ int run_game() {
         state = flow_state::menu;
         break;
       case flow_state::menu:
-        state = run_menu(settings, match) == menu_outcome::start_match ? flow_state::round_entry
-                                                                       : flow_state::question;
+        if (run_menu(settings, match) == menu_outcome::start_match) {
+          pc::match_begins({settings.sound_on, settings.arena_size, settings.obstacle_level, settings.speed_level,
+                            settings.slow_points_on, settings.control_mode, settings.tick_delay});
+          state = flow_state::round_entry;
+        } else {
+          state = flow_state::question;
+        }
         break;
       case flow_state::question:
         if (ask_to_leave()) {
@@ -54,14 +60,17 @@ int run_game() {
         setup_round(match, settings);
         state = flow_state::playing;
         break;
-      case flow_state::playing:
-        switch (play_round(settings, match)) {
+      case flow_state::playing: {
+        const tick_result result = play_round(settings, match);
+        if (result != tick_crash) pc::match_ends(match.green_score, match.blue_score);
+        switch (result) {
           case tick_escape: state = flow_state::menu_entry; break;
           case tick_crash: state = flow_state::round_entry; break;
           case tick_won: state = flow_state::await_key; break;
           case tick_continue: break;  // play_round never gives it
         }
         break;
+      }
       case flow_state::await_key:
         // Any key, Escape included; keys typed during the end screen end this wait at once.
         pc::getch();

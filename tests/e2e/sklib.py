@@ -233,11 +233,24 @@ class Sk:
     env: extra environment (e.g. {"SK_SCREEN": "640x350"}); display None leaves it
     without DISPLAY. audio_file: capture the sound there with SDL's disk driver.
     stdin_closed (pipe mode): stdin from /dev/null instead of a pipe.
+    args: the command line after the program's name.
+    new_session (pipe mode): started in a session of its own (setsid), with no
+    controlling terminal, as a desktop menu starts it. On pipes sk has no terminal
+    at all, so its text console is the window (unless args say otherwise).
     """
 
     def __init__(self, sk_path, display=None, tmux=True, env=None, audio_file=None,
-                 stdin_closed=False, cols=100, rows=30, cwd=None):
+                 stdin_closed=False, cols=100, rows=30, cwd=None, args=(), new_session=False,
+                 command=None, gate=False):
+        """tmux mode only: `command` is the shell line that runs sk, with {sk} for its path
+        and {tmp} for a private directory (e.g. '"{sk}" 2>&-'); by default sk and `args`.
+        `gate` makes the pane wait for go() before it runs it, so the terminal can be read
+        first."""
+        self.command = command or ('"{sk}"' + "".join(" " + _sh_quote(a) for a in args))
+        self.gate = gate
         self.sk_path = os.path.abspath(sk_path)
+        self.args = list(args)
+        self.new_session = new_session
         self.display = display
         self.use_tmux = tmux
         self.extra_env = dict(env or {})
@@ -299,9 +312,12 @@ class Sk:
             # The shell traps SIGINT (Ctrl+C on the terminal goes to it too) so that it lives
             # to write sk's exit code; sk itself starts with the default disposition.
             # The terminal's settings before and after are kept for terminal_restored().
-            script = ('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; "{sk}"; rc=$?; '
-                      'stty -g > "{tmp}/stty.after"; echo $rc > "{rc}.tmp"; mv "{rc}.tmp" "{rc}"; exec sleep 600'
-                      ).format(pid=self.pid_file, tmp=self.tmp, sk=self.sk_path, rc=self.rc_file)
+            gate = 'while [ ! -e "{tmp}/go" ]; do sleep 0.02; done; ' if self.gate else ''
+            run = self.command.replace("{sk}", self.sk_path).replace("{tmp}", self.tmp)
+            script = (('trap : INT; echo $$ > "{pid}"; stty -g > "{tmp}/stty.before"; ' + gate).format(
+                pid=self.pid_file, tmp=self.tmp) + run +
+                ('; rc=$?; stty -g > "{tmp}/stty.after"; echo $rc > "{rc}.tmp"; mv "{rc}.tmp" "{rc}"; exec sleep 600'
+                 ).format(tmp=self.tmp, rc=self.rc_file))
             self.session = "sk"
             # A private tmux server started with our environment: the pane gets it all.
             subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
@@ -310,9 +326,9 @@ class Sk:
             self.tmux("set-option", "-g", "status", "off", check=False)
         else:
             self.proc = subprocess.Popen(
-                [self.sk_path], env=env, cwd=self.cwd,
+                [self.sk_path] + self.args, env=env, cwd=self.cwd,
                 stdin=subprocess.DEVNULL if self.stdin_closed else subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=self.new_session)
         return self
 
     def stop(self):
@@ -346,6 +362,22 @@ class Sk:
         except Exception:
             return None
 
+    def go(self):
+        """With gate=True: the pane runs sk now."""
+        open(os.path.join(self.tmp, "go"), "w").close()
+
+    def pane_tty(self):
+        """The device of the tmux pane's terminal, e.g. /dev/pts/7."""
+        return self.tmux("display-message", "-p", "-t", self.session, "#{pane_tty}").stdout.strip()
+
+    def sk_pid(self):
+        """The pid of the sk process itself, wherever it stands in the pane's command line."""
+        try:
+            shell = int(open(self.pid_file).read())
+        except (OSError, ValueError):
+            return None
+        return descendant_running(shell, self.sk_path)
+
     def wait(self, timeout=10):
         """The exit code; TestFailure when sk has not ended within `timeout` seconds."""
         if self.returncode is not None:
@@ -365,6 +397,13 @@ class Sk:
                 return None
         self.returncode = int(wait_until(done, timeout, what="sk to end"))
         return self.returncode
+
+    def signal(self, sig):
+        """Sends `sig` to sk itself (not to the shell around it in tmux mode)."""
+        pid = self.proc.pid if self.proc is not None else self._sk_pid()
+        if not pid:
+            raise TestFailure("sk's process is not found")
+        os.kill(pid, sig)
 
     def running(self):
         if self.proc is not None:
@@ -462,6 +501,199 @@ class Sk:
         send_wm_delete(self.display, int(win))
 
 
+def descendant_running(root, exe_path):
+    """The pid of a process under `root` (or `root` itself) that runs the program at
+    `exe_path`, or None."""
+    target = os.path.realpath(exe_path)
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    todo = [root]
+    while todo:
+        pid = todo.pop()
+        try:
+            if os.path.realpath("/proc/%d/exe" % pid) == target:
+                return pid
+        except OSError:
+            pass
+        todo.extend(children.get(pid, []))
+    return None
+
+
+def process_state(pid):
+    """The kernel's one-letter state of `pid` ("R", "S", "T" stopped, "Z", ...), or None
+    when there is no such process."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def tty_settings(device):
+    """The terminal's settings read from outside, `stty -F DEVICE -g` (comparable text)."""
+    r = subprocess.run(["stty", "-F", device, "-g"], capture_output=True, text=True, timeout=5)
+    if r.returncode != 0:
+        raise TestFailure("stty -F %s: %s" % (device, r.stderr.strip()))
+    return r.stdout.strip()
+
+
+def tty_flags(device):
+    """The terminal's flags from outside (`stty -F DEVICE -a`): a set such as
+    {"icanon", "-echo", "ixon", ...}."""
+    r = subprocess.run(["stty", "-F", device, "-a"], capture_output=True, text=True, timeout=5)
+    if r.returncode != 0:
+        raise TestFailure("stty -F %s: %s" % (device, r.stderr.strip()))
+    return {w for w in r.stdout.replace(";", " ").split() if w.lstrip("-").isalpha()}
+
+
+def game_mode(flags):
+    """The terminal as the game sets it: keys one at a time, unechoed, Ctrl+S a key."""
+    return {"-icanon", "-echo", "-ixon"} <= flags
+
+
+class ShellPane:
+    """An interactive shell in a tmux pane, typed into as a user would: for job control
+    (&, Ctrl+Z, fg). `shell` is its command line: ["sh"] (dash), or bash without its
+    line editor, which would change the terminal while it waits at the prompt. The
+    shell's environment is set up for sk as Sk does it; $SK is the path of sk."""
+
+    DASH = ["sh"]
+    BASH = ["bash", "--norc", "--noprofile", "--noediting", "-i"]
+
+    def __init__(self, sk_path, display, shell=None, env=None, cols=100, rows=30):
+        self.sk_path = os.path.abspath(sk_path)
+        self.display = display
+        self.shell = list(shell or self.DASH)
+        self.extra_env = dict(env or {})
+        self.size = (cols, rows)
+        self.tmp = tempfile.mkdtemp(prefix="sk-e2e-")
+        self.socket = "sk-e2e-" + uuid.uuid4().hex[:12]
+        self.session = "sh"
+
+    def environment(self):
+        env = dict(os.environ)
+        for k in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TMUX", "TMUX_PANE", "ENV", "BASH_ENV",
+                  "PROMPT_COMMAND"):
+            env.pop(k, None)
+        if self.display:
+            env["DISPLAY"] = self.display
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
+        env.update({"PS1": "$ ", "PS2": "> ", "HISTFILE": "/dev/null", "SK": self.sk_path, "T": self.tmp})
+        env.update(self.extra_env)
+        return env
+
+    def tmux(self, *args, check=True, timeout=10):
+        cmd = ["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args)
+        return subprocess.run(cmd, check=check, timeout=timeout, capture_output=True, text=True)
+
+    def __enter__(self):
+        if not shutil.which("tmux"):
+            raise TestFailure("tmux is not installed")
+        try:
+            subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", self.session,
+                            "-x", str(self.size[0]), "-y", str(self.size[1])] + self.shell,
+                           check=True, timeout=10, env=self.environment(), capture_output=True, cwd=self.tmp)
+            self.tmux("set-option", "-g", "status", "off", check=False)
+            wait_until(lambda: self.screen().strip(), 10, what="the shell's prompt")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        pid = self.sk_pid()
+        if pid:
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+        self.tmux("kill-server", check=False)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    def type_line(self, line):
+        """Types `line` and Enter."""
+        self.tmux("send-keys", "-t", self.session, "-l", line)
+        self.tmux("send-keys", "-t", self.session, "Enter")
+
+    def keys(self, *names):
+        """tmux key names, e.g. "C-z"."""
+        self.tmux("send-keys", "-t", self.session, *names)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", self.session).stdout
+
+    def tty(self):
+        return self.tmux("display-message", "-p", "-t", self.session, "#{pane_tty}").stdout.strip()
+
+    def shell_pid(self):
+        return int(self.tmux("display-message", "-p", "-t", self.session, "#{pane_pid}").stdout.strip())
+
+    def sk_pid(self):
+        try:
+            return descendant_running(self.shell_pid(), self.sk_path)
+        except Exception:
+            return None
+
+    def file(self, name):
+        """The text of a file the typed commands wrote into $T, or None."""
+        try:
+            with open(os.path.join(self.tmp, name)) as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def _x_env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display or ""
+        return env
+
+    def window(self, timeout=10):
+        return Sk.window(self, timeout)
+
+    def screenshot(self, win, page_height=480):
+        return Sk.screenshot(self, win, page_height)
+
+    def wait_for_screen(self, win, predicate, timeout=10, what="the screen"):
+        return Sk.wait_for_screen(self, win, predicate, timeout, what)
+
+    def key(self, win, *keys):
+        subprocess.run(["xdotool", "key", "--window", str(win)] + list(keys), env=self._x_env(),
+                       check=True, timeout=10, capture_output=True)
+
+    def running(self):
+        return self.sk_pid() is not None
+
+
+def page_hash(shot):
+    """The hash that sk --replay FILE --fast prints for a graphics page ("screen"), of a
+    screenshot read back as game pixels: FNV-1a over the console mode (graphics), the
+    width and height as 32-bit little-endian numbers (bytes), then the pixels row by row,
+    eight at a time as one 64-bit little-endian word."""
+    h = 0xcbf29ce484222325
+
+    def mix(b):
+        nonlocal h
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    mix(1)
+    for v in (640, shot.page_height):
+        for b in struct.pack("<i", v):
+            mix(b)
+    for row in shot.game_pixels():
+        for x in range(0, 640, 8):
+            word = int.from_bytes(bytes(c & 0xFF for c in row[x:x + 8]), "little")
+            mix(word)
+    return "%016x" % h
+
+
 def _sh_quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
 
@@ -503,6 +735,63 @@ def send_wm_delete(display, win):
         x.XCloseDisplay(dpy)
 
 
+def cover_window(display, win, seconds=0.3):
+    """Lays a window of another client over `win` for `seconds` and takes it away again,
+    so that the program has to paint what it covered once more (Xvfb keeps nothing of a
+    covered window). Through libX11 (ctypes); the cover bypasses the window manager."""
+    out = subprocess.run(["xwininfo", "-id", str(win)], env=dict(os.environ, DISPLAY=display),
+                         capture_output=True, text=True, timeout=10).stdout
+    found = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            found[key] = int(value.split()[0])
+    if len(found) != 4:
+        raise TestFailure("no geometry for window %s" % win)
+    path = ctypes.util.find_library("X11") or "libX11.so.6"
+    x = ctypes.CDLL(path)
+
+    class SetWindowAttributes(ctypes.Structure):
+        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                    ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                    ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateWindow.restype = ctypes.c_ulong
+    x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                ctypes.c_ulong, ctypes.POINTER(SetWindowAttributes)]
+    for name in ("XMapRaised", "XDestroyWindow"):
+        getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise TestFailure("cannot open display %s" % display)
+    try:
+        attrs = SetWindowAttributes()
+        attrs.background_pixel = 0xFF00FF  # a colour the game's palette does not have
+        attrs.override_redirect = 1
+        cw_back_pixel, cw_override_redirect = 1 << 1, 1 << 9
+        cover = x.XCreateWindow(dpy, x.XDefaultRootWindow(dpy), found["Absolute upper-left X"],
+                                found["Absolute upper-left Y"], found["Width"], found["Height"], 0, 0, 1, None,
+                                cw_back_pixel | cw_override_redirect, ctypes.byref(attrs))
+        x.XMapRaised(dpy, cover)
+        x.XSync(dpy, 0)
+        time.sleep(seconds)
+        x.XDestroyWindow(dpy, cover)
+        x.XSync(dpy, 0)
+    finally:
+        x.XCloseDisplay(dpy)
+
+
 class Results:
     """Counts checks and prints the closing line "N passed, N failed"."""
 
@@ -519,6 +808,33 @@ class Results:
         else:
             self.passed += 1
             print("ok   %s" % name, flush=True)
+
+    def check_all(self, cases, workers=4):
+        """Runs independent checks, each (name, fn) with a server of its own, `workers` at
+        a time; reports them in the order given."""
+        import concurrent.futures
+        outcome = {}
+
+        def run(case):
+            name, fn = case
+            started = time.monotonic()
+            try:
+                fn()
+            except Exception as e:  # every failure is a failed check, with its reason
+                return name, e, time.monotonic() - started
+            return name, None, time.monotonic() - started
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+            for name, error, took in pool.map(run, cases):
+                outcome[name] = (error, took)
+        for name, _ in cases:
+            error, took = outcome[name]
+            if error is None:
+                self.passed += 1
+                print("ok   %s (%.1f s)" % (name, took), flush=True)
+            else:
+                self.failed += 1
+                print("FAIL %s: %s" % (name, error), flush=True)
 
     def finish(self):
         print("%d passed, %d failed" % (self.passed, self.failed), flush=True)

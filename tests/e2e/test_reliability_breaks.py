@@ -77,7 +77,9 @@ def main(sk_path):
 
     def no_audio_device():
         env = {"SDL_AUDIODRIVER": "nosuchdriver"}
-        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, env=env) as sk:
+        # On pipes, with the console kept there (the window would hold the break message).
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, env=env,
+                                         args=["--console=terminal"]) as sk:
             win = sk.window(timeout=15)
             sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
             time.sleep(0.3)

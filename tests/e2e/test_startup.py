@@ -89,13 +89,15 @@ def main(sk_path):
 
         results.check("Ctrl+C in the window: message on the terminal, exit code 0", ctrl_c_ends)
 
-    # Two more ways to break in, each from the menu, which waits in getch.
+    # Two more ways out, each from the menu, which waits in getch: Ctrl+C on the terminal
+    # is a break with its message; closing the window is leaving, with none.
     ways = [
-        ("closing the window ends it with exit code 0", lambda sk, win: sk.close_window(win)),
-        ("Ctrl+C on the terminal ends it with exit code 0", lambda sk, win: sk.send_terminal_keys("C-c")),
+        ("closing the window ends it with exit code 0 and no break message",
+         lambda sk, win: sk.close_window(win), False),
+        ("Ctrl+C on the terminal ends it with exit code 0", lambda sk, win: sk.send_terminal_keys("C-c"), True),
     ]
-    for name, act in ways:
-        def run(act=act):
+    for name, act, message in ways:
+        def run(act=act, message=message):
             with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True) as sk:
                 win = sk.window(timeout=15)
                 sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu")
@@ -105,12 +107,15 @@ def main(sk_path):
                 if code != 0:
                     raise sklib.TestFailure("exit code %d, expected 0" % code)
                 text = sk.terminal()
-                if "Control-Break stisknut.  Program je prerusen..." not in text:
-                    raise sklib.TestFailure("break message missing; terminal shows:\n%s" % text)
+                if ("Control-Break stisknut.  Program je prerusen..." in text) != message:
+                    raise sklib.TestFailure("break message %s; terminal shows:\n%s"
+                                            % ("missing" if message else "shown", text))
         results.check(name, run)
 
     def ega_on_pipes():
-        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, env={"SK_SCREEN": "640x350"}) as sk:
+        # --console=terminal: the console stays on the pipes although there is no terminal.
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, env={"SK_SCREEN": "640x350"},
+                                         args=["--console=terminal"]) as sk:
             win = sk.window(timeout=15)
             # The menu's stripes stand at 12 * unit_y = 36 on the 350-row page.
             shot = sk.wait_for_screen(win, lambda s: {9, 15} & set(s.game_row(36)), timeout=15,

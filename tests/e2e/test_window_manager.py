@@ -6,7 +6,8 @@ screenshots of the whole screen as a player sees it:
 - at start, a 1600 x 1200 screen gets a 1280 x 960 window: every game pixel a crisp 2 x 2
   block of palette colours, the menu's stripes 2-pixel lines;
 - resized to other shapes the page keeps 4:3, centred, with black bars: 1000 x 500 shows it
-  at scale 1, sizes below 640 x 480 shrink it to the largest 4:3 box, palette colours only;
+  at scale 1; asked for less than 640 x 480 the window stays at least that, so the whole
+  page still shows at scale 1;
 - Alt+Enter covers the whole screen with the page at scale 2 and black bars, and Alt+Enter
   again gives back the window's old size, while a demonstration plays on.
 
@@ -199,30 +200,6 @@ def stripes_problem(frame, box, scale):
     return None
 
 
-def shrunk_problem(frame, box, page):
-    """The box shows `page` shrunk by nearest neighbour: each window pixel has the colour
-    of the page pixel under it or of one beside it, and nearly all exactly the one under it."""
-    bx, by, bw, bh = box
-    exact = 0
-    for dy in range(bh):
-        sy = dy * 480 // bh
-        row = frame.rows[by + dy]
-        for dx in range(bw):
-            sx = dx * 640 // bw
-            c = row[bx + dx]
-            if c == page[sy][sx]:
-                exact += 1
-                continue
-            near = {page[y][x] for y in range(max(sy - 1, 0), min(sy + 2, 480))
-                    for x in range(max(sx - 1, 0), min(sx + 2, 640))}
-            if c not in near:
-                return "window pixel (%d, %d) has colour %d, the page around (%d, %d) has %s" % (
-                    bx + dx, by + dy, c, sx, sy, sorted(near))
-    if exact < 0.97 * bw * bh:
-        return "only %d of %d pixels show the page pixel under them" % (exact, bw * bh)
-    return None
-
-
 def page_shot(frame):
     """sklib's reading of a frame (for the game-pixel helpers shared with other tests)."""
     return sklib.Screenshot(frame)
@@ -347,18 +324,25 @@ def run_checks(results, display, sk):
 
     results.check("1000x500: the page at scale 1 centred at (180, 10), bars black", scale_one_with_bars)
 
-    # Smaller than the page: the largest 4:3 box, shrunk by nearest neighbour.
-    for (w, h), box in [((500, 300), (50, 0, 400, 300)), ((480, 400), (0, 20, 480, 360))]:
-        def shrunk(w=w, h=h, box=box):
-            resize(w, h)
+    # Asked to be smaller than the page: the window manager keeps it at one whole page,
+    # so every pixel of the page still shows, at scale 1.
+    for w, h in [(500, 300), (480, 400), (800, 400)]:
+        def at_least_the_page(w=w, h=h):
+            subprocess.run(["xdotool", "windowsize", win, str(w), str(h)], env=dict(os.environ, DISPLAY=display),
+                           check=True, timeout=10, capture_output=True)
+            want = (max(w, 640), max(h, 480))
+            g = wait_geometry(win, lambda g: g[2:] == want, "the window to become %dx%d" % want)
+            box = ((want[0] - 640) // 2, (want[1] - 480) // 2, 640, 480)
 
             def problem(frame):
                 n, first = not_palette(frame)
                 if n:
                     return "%d pixels in no palette colour, the first at %s: %s" % (n, first, frame.rgb(*first))
-                return bars_problem(frame, box) or shrunk_problem(frame, box, page)
-            wait_frame(win, problem, what="the page shrunk into %s" % (box,))
-        results.check("%dx%d: the page shrunk to the 4:3 box %s, palette only, bars black" % (w, h, box), shrunk)
+                return bars_problem(frame, box) or (None if page_at_scale(frame, box, 1) == page
+                                                    else "the page at scale 1 differs from the one at scale 2")
+            wait_frame(win, problem, what="the whole page at scale 1 in %dx%d" % g[2:])
+        results.check("asked for %dx%d: kept at %dx%d, the whole page at scale 1" % ((w, h) + (max(w, 640), max(h, 480))),
+                      at_least_the_page)
 
     def demonstration():
         resize(1000, 500)

@@ -97,7 +97,8 @@ TEST_F(Menu, FrameStripesTitleAndTexts) {
   EXPECT_TRUE(sk_test::text_shows(342, 300, "MODRY HRAC:", 1, 3));
   EXPECT_TRUE(sk_test::text_shows(
       18, 392, "ESC - Opusteni hry    MEZERNIK - Start hry    ENTER - prepinani rezimu hry", 1, 14));
-  EXPECT_TRUE(sk_test::text_shows(102, 436, "STEZKOVKA verze 2.0", 1, 9));
+  // The credit line, whole: the version and a credit with no year it cannot back up.
+  EXPECT_TRUE(sk_test::text_shows(102, 436, "STEZKOVKA verze 2.0  (c) autori hry, 2026", 1, 9));
 }
 
 TEST_F(Menu, FrameOnTheShorterScreenFollowsTheGrid) {

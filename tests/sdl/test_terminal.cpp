@@ -29,7 +29,18 @@ TEST(SdlTerminal, RowWithColoursAndShades) {
   put(row, 5, "STEZKOVKA+", 9);
   char out[row_text_room];
   const std::string s(out, render_row_ansi(row, 4, out));
-  EXPECT_EQ(s, "\x1b[4;1H\x1b[0;96m\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93 \x1b[0;94mSTEZKOVKA+");
+  // Each colour on black, whatever the terminal's own background.
+  EXPECT_EQ(s, "\x1b[4;1H\x1b[0;96;40m\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93 \x1b[0;94;40mSTEZKOVKA+");
+}
+
+// The longest row there can be: every cell a three-byte glyph in a colour of its own.
+TEST(SdlTerminal, WorstRowFitsItsRoom) {
+  text_cell row[80];
+  for (int i = 0; i < 80; ++i) row[i] = text_cell{0xB0, static_cast<std::uint8_t>(i % 2 == 0 ? 9 : 14)};
+  char out[row_text_room + 64];
+  const std::size_t n = render_row_ansi(row, 25, out);
+  EXPECT_LE(n, row_text_room);
+  EXPECT_EQ(n, std::string("\x1b[25;1H").size() + 80 * (std::string("\x1b[0;94;40m").size() + 3));
 }
 
 TEST(SdlTerminal, PlainRowTrimsTrailingBlanks) {

@@ -6,6 +6,7 @@
 #include "platform/common/screen_memory.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/window.h"
+#include "platform/timing.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -182,20 +183,29 @@ TEST_F(DummyWindow, HandlerReturningZeroEndsWithCodeZero) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(DummyWindow, ClosedWindowWakesGetchThenEndsAtKbhit) {
+int break_message() {
+  std::_Exit(9);  // a closed window is no Ctrl-Break: the handler must not run
+}
+
+// Closing the window ends the program where it waits, at once, without the break handler.
+TEST_F(DummyWindow, ClosedWindowEndsAtOnceWithoutTheHandler) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        pc::ctrlbrk(go_on);
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        SDL_PushEvent(&e);
-        if (pc::getch() != 3) std::exit(5);
-        pc::kbhit();
-        std::exit(7);  // not reached: a closed window ends the program even if the handler goes on
-      },
-      ::testing::ExitedWithCode(0), "");
+  for (int where = 0; where < 3; ++where) {
+    EXPECT_EXIT(
+        {
+          pc::ctrlbrk(break_message);
+          SDL_Event e{};
+          e.type = SDL_WINDOWEVENT;
+          e.window.event = SDL_WINDOWEVENT_CLOSE;
+          SDL_PushEvent(&e);
+          if (where == 0) pc::getch();
+          if (where == 1) pc::kbhit();
+          if (where == 2) pc::delay(2000);
+          std::exit(7);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "waiting in " << (where == 0 ? "getch" : where == 1 ? "kbhit" : "delay");
+  }
 }
 
 }  // namespace

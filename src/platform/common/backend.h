@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace pc::detail {
 
@@ -24,5 +25,9 @@ long backend_time();
 // If set, sees every byte printf and cprintf produce, in any mode, before it is shown.
 // The headless backend keeps them for the tests; the real one leaves it unset.
 extern void (*stdout_recorder)(const char* bytes, std::size_t n);
+
+// rand() calls since the shared state was last reset; the headless backend shows it to
+// tests that count the draws of a tick.
+extern std::uint64_t rand_calls;
 
 }  // namespace pc::detail

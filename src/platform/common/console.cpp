@@ -177,6 +177,19 @@ int write_text(const char* buffer, int n, std::uint8_t colour, bool text_stream)
 }
 
 }  // namespace
+
+void write_into_text_screen(const char* bytes, std::size_t n) {
+  text_screen& t = text();
+  t.mode = console_mode::text;
+  const auto colour = static_cast<std::uint8_t>(t.start_colour);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ch = static_cast<unsigned char>(bytes[i]);
+    if (ch == '\n') put_byte(t, '\r', colour);
+    put_byte(t, ch, colour);
+  }
+  backend_text_cursor();
+}
+
 }  // namespace detail
 
 int cprintf(const char* fmt, ...) {

@@ -11,6 +11,7 @@
 #include "platform/common/backend.h"
 #include "platform/common/font.h"
 #include "platform/common/page_changes.h"
+#include "platform/common/replay_tap.h"
 #include "platform/common/screen_memory.h"
 
 namespace pc {
@@ -105,10 +106,12 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
     std::snprintf(detail::failure_reason, sizeof detail::failure_reason, "%s",
                   reason ? reason : "Graphics hardware not detected");
     if (driver) *driver = p.result;
+    replay::display_opened(false, 0, 0, 0);
     return;
   }
   if (width > detail::max_width) width = detail::max_width;
   if (height > detail::max_height) height = detail::max_height;
+  replay::display_opened(true, width, height, max_colour);
   p.open = true;
   p.width = width;
   p.height = height;

@@ -7,6 +7,7 @@ bool key_push(key_buffer& buffer, key_code key) {
   if (buffer.count >= key_buffer_size) return false;
   buffer.keys[(buffer.head + buffer.count) % key_buffer_size] = key;
   ++buffer.count;
+  buffer.last_in = key;
   return true;
 }
 

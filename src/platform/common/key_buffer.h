@@ -17,6 +17,7 @@ struct key_buffer {
   int count = 0;
   int pending_scan = -1;  // the second byte of an extended key read half
   std::uint32_t bytes_read = 0;  // by key_pop_byte: a backend sees the game take keys
+  key_code last_in{};     // the last key put in, still known after it was read
 };
 // False when the key was dropped.
 bool key_push(key_buffer& buffer, key_code key);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/common/backend.h"
+#include "platform/common/replay_tap.h"
 
 namespace pc {
 
@@ -13,10 +14,15 @@ std::uint32_t state = 1;
 }  // namespace
 
 namespace detail {
-void reset_random_state() { state = 1; }
+std::uint64_t rand_calls = 0;
+void reset_random_state() {
+  state = 1;
+  rand_calls = 0;
+}
 }  // namespace detail
 
 int rand() {
+  ++detail::rand_calls;
   state = state * 22695477u + 1u;
   return static_cast<int>((state >> 16) & 0x7FFFu);
 }
@@ -29,7 +35,7 @@ int random(int n) {
 }
 
 long time(long* out) {
-  const long t = detail::backend_time();
+  const long t = replay::clock(detail::backend_time);
   if (out) *out = t;
   return t;
 }

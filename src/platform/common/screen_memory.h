@@ -3,6 +3,7 @@
 // graphics.h and console.h work on these; a backend only shows them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pc::detail {
@@ -49,6 +50,12 @@ struct text_screen {
 
 graphics_page& page();
 text_screen& text();
+
+// For a backend whose console is a text screen of its own (the page, or the window as
+// the console) rather than a terminal: standard output's bytes before graphics start go
+// into the text screen at its cursor, as DOS wrote them (a line end goes down a row and
+// to column 1), in the colour found at start. The text screen is in text mode after it.
+void write_into_text_screen(const char* bytes, std::size_t n);
 
 // Height of a console text cell on the graphics page: 16 at 480 rows, 14 at 350.
 int graphics_cell_height();

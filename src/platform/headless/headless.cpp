@@ -8,6 +8,8 @@
 
 #include "platform/breaks.h"
 #include "platform/common/backend.h"
+#include "platform/common/replay_session.h"
+#include "platform/common/replay_tap.h"
 #include "platform/common/screen_memory.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -53,6 +55,7 @@ struct machine_state {
   unsigned divisor = 0;
   std::string out;
   std::function<void(std::uint16_t)> observer;
+  std::function<void()> break_observer;
 };
 
 machine_state& m() {
@@ -118,7 +121,9 @@ void reset(const machine& config) {
   s.divisor = 0;
   s.out.clear();
   s.observer = nullptr;
+  s.break_observer = nullptr;
   detail::stdout_recorder = record_stdout;
+  replay::reset();
 }
 
 void key_at(std::uint64_t at_ms, int ascii) { add_key(at_ms, ascii, 0); }
@@ -145,6 +150,15 @@ unsigned speaker_divisor() { return m().divisor; }
 const std::string& stdout_text() { return m().out; }
 
 void on_delay(std::function<void(std::uint16_t ms)> observer) { m().observer = std::move(observer); }
+
+void on_break(std::function<void()> observer) { m().break_observer = std::move(observer); }
+
+std::uint64_t rand_calls() { return detail::rand_calls; }
+
+void pass_time(std::uint32_t ms) {
+  m().now += ms;
+  arrive_keys();
+}
 
 int keys_waiting() {
   const machine_state& s = m();
@@ -180,21 +194,27 @@ long backend_time() {
 
 }  // namespace detail
 
-int kbhit() {
+namespace {
+
+int live_kbhit() {
   machine_state& s = m();
   arrive_keys();
   if (s.handler) {
     for (pending_break& b : s.breaks) {
       if (b.delivered || b.at_ms > s.now) continue;
       b.delivered = true;
-      if (s.handler() == 0) throw headless::program_end{0, true, false};
+      if (s.break_observer) s.break_observer();
+      if (s.handler() == 0) {
+        replay::program_ends(replay::end_reason::ctrl_break);
+        throw headless::program_end{0, true, false};
+      }
       break;
     }
   }
   return (s.pending_byte >= 0 || s.count > 0) ? 1 : 0;
 }
 
-int getch() {
+int live_getch() {
   machine_state& s = m();
   if (s.pending_byte >= 0) {
     const int b = s.pending_byte;
@@ -210,6 +230,13 @@ int getch() {
   }
   return take_key();
 }
+
+constexpr replay::live_keyboard live{live_kbhit, live_getch, headless::now_ms};
+
+}  // namespace
+
+int kbhit() { return replay::kbhit(live); }
+int getch() { return replay::getch(live); }
 
 void delay(std::uint16_t ms) {
   machine_state& s = m();
@@ -235,6 +262,9 @@ void nosound() {
 
 void ctrlbrk(break_handler handler) { m().handler = handler; }
 
-void exit(int code) { throw headless::program_end{code, false, false}; }
+void exit(int code) {
+  replay::program_ends(replay::end_reason::exit);
+  throw headless::program_end{code, false, false};
+}
 
 }  // namespace pc

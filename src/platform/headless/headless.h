@@ -40,6 +40,7 @@ struct speaker_event {
   std::uint64_t at_ms;
   bool on;                 // false for nosound
   std::uint16_t frequency; // as passed to sound (0 for nosound)
+  bool operator==(const speaker_event&) const = default;
 };
 const std::vector<speaker_event>& speaker_log();
 // Forgets the log (long runs with sound on would otherwise grow it without end).
@@ -61,6 +62,17 @@ struct program_end {
 // Called at every delay, before the clock advances by `ms`: a test can look at the
 // screen as it stands during each pause.
 void on_delay(std::function<void(std::uint16_t ms)> observer);
+
+// Called when a Ctrl-Break is about to run the break handler: a test can look at the
+// screen as the break found it.
+void on_break(std::function<void()> observer);
+
+// rand() calls since reset, for tests that count the draws of each tick.
+std::uint64_t rand_calls();
+
+// The clock runs on by `ms` without a delay (no observer): a recorded wait for a key
+// given again in a headless playback. Keys whose time comes arrive.
+void pass_time(std::uint32_t ms);
 
 // Keys still waiting in the buffer (an extended key counts once; a pending second
 // byte counts as one).

@@ -15,6 +15,11 @@ void audio_open();
 // Lets the last tone play out (a few tens of milliseconds at most), then closes the
 // device. Idempotent; safe if never opened.
 void audio_close();
+// The Pause key: silent from now on (held), or the game's tone again (let go). A tone cut
+// by a pause sounds on after it for what it had left, as the game's time stood still.
+void speaker_hold(bool held);
+// The same without the play-out: the sound stops where it is (the window was closed).
+void audio_close_now();
 
 // For the benchmarks: every change of the speaker as the block that holds it is handed
 // to SDL, told from the audio thread.

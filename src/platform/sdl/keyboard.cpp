@@ -3,6 +3,7 @@
 // and the break handler, run from kbhit.
 #include "platform/keyboard.h"
 
+#include "platform/common/replay_tap.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
@@ -30,14 +31,23 @@ void run_break_handler() {
 }
 
 }  // namespace
+
+void run_pending_break() {
+  take_signals();
+  if (input().break_pending) run_break_handler();
+}
+
 }  // namespace pc::sdl
 
 namespace pc {
 
 using namespace pc::sdl;
 
-int kbhit() {
+namespace {
+
+int live_kbhit() {
   services_start();
+  terminal_attend();
   if (window_open())
     window_service(now_us(), true);
   else
@@ -47,9 +57,10 @@ int kbhit() {
   return key_waiting(input().keys) ? 1 : 0;
 }
 
-int getch() {
+int live_getch() {
   services_start();
   for (;;) {
+    terminal_attend();
     take_signals();
     if (key_waiting(input().keys)) return key_pop_byte(input().keys);
     // Ctrl-Break with a full buffer, or the window closed: wake up all the same;
@@ -62,5 +73,15 @@ int getch() {
     }
   }
 }
+
+std::uint64_t live_now_ms() { return now_us() / 1000u; }
+
+// A recording keeps, and a playback gives, what these answer.
+constexpr replay::live_keyboard live{live_kbhit, live_getch, live_now_ms};
+
+}  // namespace
+
+int kbhit() { return replay::kbhit(live); }
+int getch() { return replay::getch(live); }
 
 }  // namespace pc

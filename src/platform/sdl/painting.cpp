@@ -2,6 +2,7 @@
 // Painting the page into the window's surface: only the rectangles that changed since
 // the last frame, each on its own, so that two heads far apart cost two small
 // rectangles and not one box around both.
+#include "platform/sdl/text_view.h"
 #include "platform/sdl/window_state.h"
 
 #include "platform/common/page_changes.h"
@@ -84,9 +85,15 @@ void surface_changed() {
   win.redraw = true;
 }
 
-bool frame_pending() { return win.redraw || !win.surface || pc::detail::page_changed(); }
+bool frame_pending() {
+  if (win.redraw || !win.surface) return true;
+  // With the window as the text console: the text screen and its blinking cursor.
+  if (text_view_shown()) return text_view_pending(now_us());
+  return pc::detail::page_changed();
+}
 
 void present(std::uint64_t now) {
+  if (text_view_shown()) return present_text(now);  // the window is the console, in text mode
   win.last_present_us = now;  // a frame's turn, taken even when nothing changed
   win.pump_owed = true;       // showing it read the display's connection: events may wait in it
   if (!win.surface || win.redraw) {

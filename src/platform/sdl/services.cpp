@@ -2,8 +2,14 @@
 // Start-up, signals, Ctrl-Break's installation and program end for the real backend.
 #include "platform/sdl/services.h"
 
+#include "platform/common/replay_tap.h"
 #include "platform/process.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/fatal_signals.h"
+#include "platform/sdl/job_control.h"
+#include "platform/sdl/standard_descriptors.h"
+#include "platform/sdl/launch_state.h"
+#include "platform/sdl/notices.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
 
@@ -14,7 +20,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <initializer_list>
 
 namespace pc::sdl {
 namespace {
@@ -23,20 +28,13 @@ bool started = false;
 bool finished = false;
 pc::break_handler handler = nullptr;
 volatile std::sig_atomic_t sigint_seen = 0;
-volatile std::sig_atomic_t in_fatal_signal = 0;
+
+// Before anything of ours opens a file (the settings file is read first thing in main).
+[[gnu::constructor(101)]] void standard_descriptors_first() { open_missing_standard_descriptors(); }
 
 void on_sigint(int) {
   sigint_seen = 1;
   wake_waits_from_signal();  // a getch asleep on the window wakes up to see it
-}
-
-void on_fatal_signal(int sig) {
-  if (!in_fatal_signal) {
-    in_fatal_signal = 1;
-    terminal_restore();
-  }
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
 }
 
 void at_exit() { services_finish(); }
@@ -46,18 +44,18 @@ void at_exit() { services_finish(); }
 void services_start() {
   if (started) return;
   started = true;
-  terminal_start();
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // wake-ups to the microsecond, not 50 us late
+  // Every signal is in hand before the terminal's mode is changed.
+  install_job_control();
+  // A console whose reader has gone is seen as a failed write (terminal.cpp), and a
+  // display whose connection broke as an I/O error (display_loss.cpp); neither kills us.
+  std::signal(SIGPIPE, SIG_IGN);
   struct sigaction sa{};
   sa.sa_handler = on_sigint;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
-  struct sigaction fatal{};
-  fatal.sa_handler = on_fatal_signal;
-  sigemptyset(&fatal.sa_mask);
-  // Crashes (SIGSEGV and kin) are left to the sanitizers and the core dump.
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT})
-    sigaction(sig, &fatal, nullptr);
+  install_fatal_signal_handlers();
+  terminal_start();
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // wake-ups to the microsecond, not 50 us late
   std::atexit(at_exit);
 }
 
@@ -65,6 +63,7 @@ void services_finish() {
   if (finished) return;
   finished = true;
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
   SDL_Quit();
 }
@@ -75,11 +74,26 @@ bool take_sigint() {
   return true;
 }
 
+void request_break() { sigint_seen = 1; }
+
 pc::break_handler installed_break_handler() { return handler; }
 
 void end_by_break() {
+  pc::replay::program_ends(pc::replay::end_reason::ctrl_break);
+  // With the window as the console, its message stands there until a key, as the
+  // farewell screen does.
+  hold_text_console();
   terminal_restore();
+  notices_flush();
   pc::detail::audio_close();
+  ::_exit(0);
+}
+
+void end_by_window_close() {
+  pc::replay::program_ends(pc::replay::end_reason::window_closed);
+  terminal_restore();
+  notices_flush();
+  pc::detail::audio_close_now();
   ::_exit(0);
 }
 
@@ -94,6 +108,9 @@ void ctrlbrk(break_handler h) {
 
 [[noreturn]] void exit(int code) {
   sdl::services_start();
+  // A break noticed by the getch before this (Ctrl+C at the start-up failure's prompt)
+  // is honoured here, as the next keyboard poll would have: the break's own end.
+  sdl::run_pending_break();
   sdl::services_finish();
   std::exit(code);
 }

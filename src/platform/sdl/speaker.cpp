@@ -21,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sdl/game_clock.h"
+#include "platform/sdl/notices.h"
 #include "platform/common/square_wave.h"
 #include "platform/common/stream_clock.h"
 #include "platform/sdl/audio_output.h"
@@ -51,11 +53,9 @@ struct timed_state {
   speaker_state state;
 };
 
-std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The game's clock on both sides: a change and the callback that plays it agree on when
+// it was, even across a stop of the process.
+std::int64_t now_ns() { return static_cast<std::int64_t>(pc::sdl::game_clock_ns()); }
 
 // Shared by the game thread and the callback, under ring_mutex. Full: the oldest
 // change goes, as every entry carries the whole state of the speaker.
@@ -142,14 +142,14 @@ bool rest_while_silent() {
 void tell_no_audio(const char* reason) {
   if (told_no_audio) return;
   told_no_audio = true;
-  std::fprintf(stderr, "Zvuk neni k dispozici: %s\n", reason);
+  char line[300];
+  std::snprintf(line, sizeof line, "Zvuk neni k dispozici: %s", reason);
+  pc::sdl::notice(line);
 }
 
-void note_change(speaker_state s) {
-  if (s == game_speaker) return;
-  game_speaker = s;
+// The speaker as the stream should have it from the game's time `at` on.
+void queue_state_at(speaker_state s, std::int64_t at) {
   if (!streaming.load(std::memory_order_relaxed)) return;
-  const std::int64_t at = static_cast<std::int64_t>(pc::sdl::game_time_us()) * 1000;
   last_change_ns = at;
   {
     std::lock_guard<std::mutex> hold(ring_mutex);
@@ -168,6 +168,17 @@ void hold_until(std::int64_t wake_ns) {
   t.tv_sec = static_cast<time_t>(wake_ns / 1'000'000'000);
   t.tv_nsec = static_cast<long>(wake_ns % 1'000'000'000);
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+}
+
+// A tone change of the game's, at the game's own time.
+void queue_state(speaker_state s) {
+  queue_state_at(s, static_cast<std::int64_t>(pc::sdl::game_time_us()) * 1000);
+}
+
+void note_change(speaker_state s) {
+  if (s == game_speaker) return;
+  game_speaker = s;
+  queue_state(s);
 }
 
 void fill(void*, Uint8* stream, int len) {
@@ -260,6 +271,10 @@ bool open_device(SDL_AudioSpec& have) {
 
 }  // namespace
 
+// The Pause key: silent from the moment it is pressed, the tone again from the moment
+// the pause ends, so a tone cut by it keeps its whole length (its delay moves on too).
+void speaker_hold(bool held) { queue_state_at(held ? after_nosound(game_speaker) : game_speaker, now_ns()); }
+
 void audio_open() {
   if (device != 0) return;
   SDL_AudioSpec have{};
@@ -298,6 +313,11 @@ void audio_open() {
     note_change(s);
   }
   SDL_PauseAudioDevice(device, 0);
+}
+
+void audio_close_now() {
+  last_change_ns = 0;  // nothing left to play out
+  audio_close();
 }
 
 void audio_close() {

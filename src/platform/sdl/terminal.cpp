@@ -1,40 +1,72 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/terminal.h"
 
-#include "platform/common/backend.h"
 #include "platform/common/font.h"
+#include "platform/sdl/game_clock.h"
+#include "platform/sdl/launch_state.h"
+#include "platform/sdl/job_control.h"
+#include "platform/sdl/services.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace pc::sdl {
 namespace {
+
+// Start-up text written while the terminal is not ours waits here for it.
+constexpr std::size_t pending_room = 4096;
+// While the terminal is not ours, the waits look whether it has become ours this often.
+constexpr std::uint64_t foreground_check_ns = 100'000'000;
 
 struct terminal_state {
   bool started = false;
   bool out_tty = false;
   bool in_tty = false;
   bool in_closed = false;
-  bool mode_changed = false;
+  bool ansi = false;  // stdout is a terminal that takes escape sequences
+  bool out_gone = false;  // nobody reads stdout any more
+  // Shared with the signal handlers (job control, fatal signals).
+  volatile std::sig_atomic_t mode_held = 0;  // stdin's mode is ours, `saved` is what to give back
+  volatile std::sig_atomic_t out_owned = 0;  // the text may go to the terminal now
+  volatile std::sig_atomic_t colour_set = 0;  // an SGR colour may be in force
+  volatile std::sig_atomic_t continued = 0;  // SIGCONT came: look at the terminal again
+  volatile std::sig_atomic_t repaint = 0;  // the terminal's screen is not what the text screen holds
+  std::uint64_t checked_ns = 0;
   termios saved{};
   int row = 0;     // where the terminal's cursor is, 0 when not known
   int col = 0;
   int colour = -1;  // the SGR colour in force, -1 when not known
   char last_raw = '\n';
   bool restored = false;
+  char pending[pending_room];
+  std::size_t pending_n = 0;
+  bool console_elsewhere = false;  // console_moves_to_window was called for this spell
 };
 terminal_state term;
 
+// A console whose reader has gone (a closed pipe) takes nothing more, and the program
+// ends as if the console had been closed: as a break, like the closed window.
+void output_gone() {
+  if (term.out_gone) return;
+  term.out_gone = true;
+  request_break();
+}
+
 void write_all(const char* p, std::size_t n) {
+  if (term.out_gone) return;
   while (n > 0) {
     const ssize_t w = ::write(STDOUT_FILENO, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) output_gone();
       return;
     }
     p += w;
@@ -43,11 +75,26 @@ void write_all(const char* p, std::size_t n) {
 }
 void write_str(const char* s) { write_all(s, std::strlen(s)); }
 
+// For the signal handlers: one write, no state.
+void write_in_signal(const char* s) {
+  std::size_t n = 0;
+  while (s[n]) ++n;
+  while (::write(STDOUT_FILENO, s, n) < 0 && errno == EINTR) {
+  }
+}
+
+// tcgetpgrp fails on a terminal that is not our controlling one: no job control there.
+bool in_foreground(int fd) {
+  const pid_t group = ::tcgetpgrp(fd);
+  return group < 0 || group == ::getpgrp();
+}
+
 std::size_t put_cursor(char* out, int row, int col) {
   return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[%d;%dH", row, col));
 }
 std::size_t put_colour(char* out, int colour) {
-  return static_cast<std::size_t>(std::snprintf(out, 16, "\x1b[0;%dm", ansi_foreground(colour)));
+  // Black behind every character, as on the PC: a light terminal theme shows the DOS screen too.
+  return static_cast<std::size_t>(std::snprintf(out, 20, "\x1b[0;%d;40m", ansi_foreground(colour)));
 }
 
 int last_non_blank(const pc::detail::text_cell (&cells)[80]) {
@@ -59,6 +106,9 @@ int last_non_blank(const pc::detail::text_cell (&cells)[80]) {
 
 bool text_mode() { return pc::detail::text().mode == pc::detail::console_mode::text; }
 
+// The text screen is painted on the terminal as it changes.
+bool painting() { return term.ansi && term.out_owned && !term.out_gone && text_mode(); }
+
 void show_cursor_at_text_cursor() {
   const auto& t = pc::detail::text();
   if (term.row == t.row && term.col == t.col) return;
@@ -67,6 +117,85 @@ void show_cursor_at_text_cursor() {
   term.row = t.row;
   term.col = t.col;
 }
+
+// The whole text screen, as after textmode or clrscr.
+void paint_text_screen() {
+  // Cleared to black (the terminal fills erased cells with the background in force).
+  write_str("\x1b[0;40m\x1b[H\x1b[2J");
+  term.colour = -1;
+  const auto& t = pc::detail::text();
+  char buf[row_text_room];
+  for (int r = 0; r < 25; ++r) {
+    if (last_non_blank(t.cells[r]) < 0) continue;
+    term.colour_set = 1;
+    write_all(buf, render_row_ansi(t.cells[r], r + 1, buf));
+    term.colour = -1;  // the row left its last colour; don't rely on it
+  }
+  term.row = 0;
+  show_cursor_at_text_cursor();
+}
+
+// The text screen as plain lines, for a console that cannot be painted on.
+void dump_text_screen() {
+  const auto& t = pc::detail::text();
+  int last = -1;
+  for (int r = 0; r < 25; ++r)
+    if (last_non_blank(t.cells[r]) >= 0) last = r;
+  if (last >= 0 && term.last_raw != '\n') write_str("\n");
+  char buf[row_text_room];
+  for (int r = 0; r <= last; ++r) {
+    std::size_t n = render_row_plain(t.cells[r], buf);
+    buf[n++] = '\n';
+    write_all(buf, n);
+  }
+}
+
+void set_raw_mode() {
+  if (!term.in_tty || term.mode_held) return;
+  termios found{};
+  if (::tcgetattr(STDIN_FILENO, &found) != 0) return;
+  termios raw = found;
+  // Keys one at a time and unechoed, as getch reads them; Ctrl+C stays a signal.
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  term.saved = found;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) term.mode_held = 1;
+}
+
+// Whichever of stdin and stdout is a terminal is ours while we are in its foreground
+// process group. Ours: the mode set, what waited written, the text screen shown again.
+// Not ours (started in the background, or the terminal given away while we were
+// stopped by a signal we cannot catch): its mode and its screen are another's, and we
+// neither set nor write them.
+void claim_terminal() {
+  const job_signals_held quiet;
+  const bool in_ours = !term.in_tty || in_foreground(STDIN_FILENO);
+  const bool out_ours = !term.out_tty || in_foreground(STDOUT_FILENO);
+  if (in_ours)
+    set_raw_mode();
+  else
+    term.mode_held = 0;
+  if (out_ours && !term.out_owned) {
+    term.out_owned = 1;
+    if (term.pending_n > 0) {
+      write_all(term.pending, term.pending_n);
+      term.pending_n = 0;
+    }
+    if (term.repaint && painting()) paint_text_screen();
+    term.repaint = 0;
+  } else if (!out_ours && term.out_owned) {
+    term.out_owned = 0;
+    term.repaint = 1;
+  }
+  const bool elsewhere = !in_ours || !out_ours;
+  if (elsewhere && !term.console_elsewhere) console_moves_to_window();
+  if (!elsewhere && term.console_elsewhere) console_back_to_terminal();
+  term.console_elsewhere = elsewhere;
+}
+
+bool terminal_is_ours() { return term.out_owned && (term.mode_held || !term.in_tty); }
 
 }  // namespace
 
@@ -77,30 +206,7 @@ int ansi_foreground(int colour) {
   return (c < 8 ? 30 : 90) + ansi_order[c & 7];
 }
 
-int glyph_utf8(std::uint8_t ch, char* out) {
-  char32_t cp = ch == 0 ? U' ' : pc::detail::cp437_to_unicode(ch);
-  if (cp < 0x20 || cp == 0x7F) cp = U' ';
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
+int glyph_utf8(std::uint8_t ch, char* out) { return pc::detail::cp437_utf8(ch, out); }
 
 std::size_t render_row_ansi(const pc::detail::text_cell (&cells)[80], int row, char* out) {
   std::size_t n = put_cursor(out, row, 1);
@@ -193,55 +299,98 @@ key_list map_terminal_bytes(const unsigned char* b, std::size_t n, std::size_t& 
   return map_text(text);
 }
 
+bool term_takes_escapes(const char* term_name) {
+  return term_name != nullptr && *term_name != '\0' && std::strcmp(term_name, "dumb") != 0;
+}
+
 void terminal_start() {
   if (term.started) return;
   term.started = true;
   term.out_tty = ::isatty(STDOUT_FILENO) == 1;
   term.in_tty = ::isatty(STDIN_FILENO) == 1;
-  if (term.in_tty && ::tcgetattr(STDIN_FILENO, &term.saved) == 0) {
-    termios raw = term.saved;
-    // Keys one at a time and unechoed, as getch reads them; Ctrl+C stays a signal.
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    term.mode_changed = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  }
+  term.ansi = term.out_tty && term_takes_escapes(std::getenv("TERM"));
+  term.checked_ns = system_clock_ns();
+  claim_terminal();
 }
+
+void terminal_attend() {
+  if (!term.started || term.restored || (!term.in_tty && !term.out_tty)) return;
+  const bool continued = term.continued != 0;
+  if (!continued && terminal_is_ours()) return;
+  const std::uint64_t now = system_clock_ns();
+  if (!continued && now - term.checked_ns < foreground_check_ns) return;
+  term.continued = 0;
+  term.checked_ns = now;
+  claim_terminal();
+}
+
+void terminal_note_continued() { term.continued = 1; }
+
+void terminal_release_for_stop() {
+  if (term.out_owned && term.ansi && term.colour_set) write_in_signal("\x1b[0m");
+  if (term.mode_held) {
+    // Keys typed to the game must not become the shell's commands.
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &term.saved);
+    term.mode_held = 0;
+  }
+  if (term.out_tty) term.out_owned = 0;
+  term.colour_set = 0;
+  term.repaint = 1;
+}
+
+void terminal_restore_in_signal() {
+  if (term.out_owned && term.ansi && term.colour_set) write_in_signal("\x1b[0m");
+  if (term.mode_held && in_foreground(STDIN_FILENO)) ::tcsetattr(STDIN_FILENO, TCSANOW, &term.saved);
+  term.mode_held = 0;
+}
+
+void terminal_end_line() {
+  if (!term.out_owned || term.out_gone) return;
+  const bool mid_line = text_mode() ? pc::detail::text().col != 1 : term.last_raw != '\n';
+  if (mid_line) write_str("\r\n");
+  term.last_raw = '\n';
+}
+
+void console_moves_to_window() { terminal_away(true); }
+void console_back_to_terminal() { terminal_away(false); }
 
 void terminal_restore() {
   if (term.restored || !term.started) return;
   term.restored = true;
-  if (text_mode()) {
-    if (term.out_tty) {
-      write_str("\x1b[0m");
-      term.row = 0;
-      show_cursor_at_text_cursor();
-    } else {
-      // No terminal to have shown it on: the text screen as plain lines.
-      const auto& t = pc::detail::text();
-      int last = -1;
-      for (int r = 0; r < 25; ++r)
-        if (last_non_blank(t.cells[r]) >= 0) last = r;
-      if (last >= 0 && term.last_raw != '\n') write_str("\n");
-      char buf[row_text_room];
-      for (int r = 0; r <= last; ++r) {
-        std::size_t n = render_row_plain(t.cells[r], buf);
-        buf[n++] = '\n';
-        write_all(buf, n);
+  const job_signals_held quiet;
+  if (term.out_owned && !term.out_gone) {
+    // With the window as the console, the text screen was shown there: nothing to leave here.
+    if (text_mode() && !console_in_window()) {
+      if (term.ansi) {
+        write_str("\x1b[0m");
+        term.row = 0;
+        show_cursor_at_text_cursor();
+      } else {
+        // No terminal to have shown it on, or one that takes no escape sequences.
+        dump_text_screen();
       }
+    } else if (term.ansi && term.colour_set) {
+      write_str("\x1b[0m");
     }
-  } else if (term.out_tty && term.colour >= 0) {
-    write_str("\x1b[0m");
   }
-  // TCSAFLUSH: keys typed during the game never reach whatever runs next.
-  if (term.mode_changed) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &term.saved);
+  if (term.mode_held && in_foreground(STDIN_FILENO)) {
+    // Keys typed during the game never reach whatever runs next.
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &term.saved);
+  }
+  term.mode_held = 0;
 }
 
 bool stdin_is_terminal() { return term.in_tty && !term.in_closed; }
 
 bool terminal_read_keys(key_buffer& buffer, int timeout_ms) {
   if (!stdin_is_terminal()) return false;
+  if (!term.mode_held && !in_foreground(STDIN_FILENO)) {
+    // Not ours (in the background): reading would stop the game. Keys come after fg.
+    if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
+    return true;
+  }
   pollfd p{STDIN_FILENO, POLLIN, 0};
   const int r = ::poll(&p, 1, timeout_ms);
   if (r <= 0) return true;  // nothing yet, or a signal woke us
@@ -266,41 +415,34 @@ bool terminal_read_keys(key_buffer& buffer, int timeout_ms) {
   return true;
 }
 
-}  // namespace pc::sdl
-
-namespace pc::detail {
-
-void backend_console_bytes(const char* bytes, std::size_t n) {
+void terminal_console_bytes(const char* bytes, std::size_t n) {
+  using pc::sdl::term;
   pc::sdl::terminal_start();
   if (n == 0) return;
-  pc::sdl::write_all(bytes, n);
-  pc::sdl::term.last_raw = bytes[n - 1];
-  pc::sdl::term.row = 0;  // the terminal moved its cursor itself
-}
-
-void backend_text_cleared() {
-  using pc::sdl::term;
-  pc::sdl::terminal_start();
-  if (!term.out_tty || !pc::sdl::text_mode()) return;
-  pc::sdl::write_str("\x1b[0m\x1b[H\x1b[2J");
-  term.colour = -1;
-  const auto& t = text();
-  char buf[pc::sdl::row_text_room];
-  for (int r = 0; r < 25; ++r) {
-    if (pc::sdl::last_non_blank(t.cells[r]) < 0) continue;
-    pc::sdl::write_all(buf, pc::sdl::render_row_ansi(t.cells[r], r + 1, buf));
-    term.colour = -1;  // the row left its last colour; don't rely on it
+  if (term.out_tty && !term.out_owned) {
+    const std::size_t room = pc::sdl::pending_room - term.pending_n;
+    const std::size_t k = n < room ? n : room;
+    std::memcpy(term.pending + term.pending_n, bytes, k);
+    term.pending_n += k;
+  } else {
+    pc::sdl::write_all(bytes, n);
   }
-  term.row = 0;
-  pc::sdl::show_cursor_at_text_cursor();
+  term.last_raw = bytes[n - 1];
+  term.row = 0;  // the terminal moved its cursor itself
 }
 
-void backend_text_cell(int col, int row) {
+void terminal_text_cleared() {
+  pc::sdl::terminal_start();
+  if (!pc::sdl::painting()) return;
+  pc::sdl::paint_text_screen();
+}
+
+void terminal_text_cell(int col, int row) {
   using pc::sdl::term;
   pc::sdl::terminal_start();
-  if (!term.out_tty || !pc::sdl::text_mode()) return;
+  if (!pc::sdl::painting()) return;
   if (col < 1 || col > 80 || row < 1 || row > 25) return;
-  const text_cell& cell = text().cells[row - 1][col - 1];
+  const pc::detail::text_cell& cell = pc::detail::text().cells[row - 1][col - 1];
   char buf[40];
   std::size_t n = 0;
   if (term.row != row || term.col != col) n += pc::sdl::put_cursor(buf + n, row, col);
@@ -308,6 +450,7 @@ void backend_text_cell(int col, int row) {
   if (term.colour != colour) {
     n += pc::sdl::put_colour(buf + n, colour);
     term.colour = colour;
+    term.colour_set = 1;
   }
   n += static_cast<std::size_t>(pc::sdl::glyph_utf8(cell.ch, buf + n));
   pc::sdl::write_all(buf, n);
@@ -320,10 +463,10 @@ void backend_text_cell(int col, int row) {
   }
 }
 
-void backend_text_cursor() {
+void terminal_text_cursor() {
   pc::sdl::terminal_start();
-  if (!pc::sdl::term.out_tty || !pc::sdl::text_mode()) return;
+  if (!pc::sdl::painting()) return;
   pc::sdl::show_cursor_at_text_cursor();
 }
 
-}  // namespace pc::detail
+}  // namespace pc::sdl

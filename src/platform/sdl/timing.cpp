@@ -3,7 +3,10 @@
 // looking after the window on the way.
 #include "platform/timing.h"
 
+#include "platform/sdl/game_clock.h"
+#include "platform/sdl/pause.h"
 #include "platform/sdl/services.h"
+#include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
 
 #include <cerrno>
@@ -35,21 +38,29 @@ bool keeping = false;
 std::uint64_t wake_latency_us = 0;
 constexpr std::uint64_t most_wake_latency_us = 60;
 
+// `deadline_us` is game time; the sleep is on the system clock, which runs ahead of it
+// by the time the game was stopped. A stop during the sleep interrupts it, and the game
+// clock then lags further: the sleep aims again.
 void sleep_until(std::uint64_t deadline_us) {
-  const std::uint64_t aim = deadline_us - wake_latency_us;
-  timespec t{};
-  t.tv_sec = static_cast<time_t>(aim / 1000000u);
-  t.tv_nsec = static_cast<long>((aim % 1000000u) * 1000u);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-  }
   std::uint64_t now = now_us();
-  // A step towards the median of the wake-ups: one late wake-up on a busy machine
-  // moves it by a microsecond only.
-  const std::uint64_t late = now > aim ? now - aim : 0;
-  if (late > wake_latency_us && wake_latency_us < most_wake_latency_us)
-    ++wake_latency_us;
-  else if (late < wake_latency_us)
-    --wake_latency_us;
+  while (now + most_wake_latency_us < deadline_us) {
+    const std::uint64_t aim = deadline_us - wake_latency_us;
+    const std::uint64_t wake_ns = aim * 1000u + game_clock_lag_ns();
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(wake_ns / 1000000000u);
+    t.tv_nsec = static_cast<long>(wake_ns % 1000000000u);
+    const int woke = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+    now = now_us();
+    if (woke == EINTR) continue;
+    // A step towards the median of the wake-ups: one late wake-up on a busy machine
+    // moves it by a microsecond only.
+    const std::uint64_t late = now > aim ? now - aim : 0;
+    if (late > wake_latency_us && wake_latency_us < most_wake_latency_us)
+      ++wake_latency_us;
+    else if (late < wake_latency_us)
+      --wake_latency_us;
+    break;
+  }
   while (now < deadline_us) now = now_us();
 }
 
@@ -57,11 +68,7 @@ void sleep_until(std::uint64_t deadline_us) {
 
 void beat_lost() { keeping = false; }
 
-std::uint64_t now_us() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
-}
+std::uint64_t now_us() { return game_clock_us(); }
 
 std::uint64_t game_time_us() {
   const std::uint64_t now = now_us();
@@ -80,10 +87,12 @@ using namespace pc::sdl;
 
 void delay(std::uint16_t ms) {
   services_start();
-  const std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
+  std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
+  const pause_moves_deadline paused_time_does_not_count(deadline);
   const bool window = window_open();
   if (window) window_before_wait(deadline);
   for (;;) {
+    terminal_attend();  // after a stop: the terminal taken back at once, not at the next key poll
     const std::uint64_t now = now_us();
     if (now >= deadline) break;
     const std::uint64_t left = deadline - now;

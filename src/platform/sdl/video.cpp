@@ -2,7 +2,13 @@
 // Opening the video and the window, and closing them again.
 #include "platform/common/backend.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/display_loss.h"
+#include "platform/sdl/job_control.h"
+#include "platform/sdl/gamepads.h"
+#include "platform/sdl/launch_state.h"
 #include "platform/sdl/services.h"
+#include "platform/sdl/text_view.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_state.h"
 
 #include <cstdio>
@@ -17,6 +23,10 @@ input_state in;
 
 namespace {
 
+// The desktop entry, the icon and the metadata are named by this id; docks and task bars
+// find them through the window's class (X11) or application id (Wayland).
+constexpr const char* app_id = SK_APP_ID;
+
 // SDL_VIDEODRIVER names a driver: take what the user asked for. Otherwise only a driver
 // that shows something counts; SDL would fall back to an invisible one.
 bool start_video() {
@@ -26,6 +36,9 @@ bool start_video() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");     // the surface straight to X, no renderer
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");                 // where a renderer is behind it: no vsync
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // SDL 2.26 reads the window class from these when the video starts; one the user set stays.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", app_id, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 0);
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (asked && *asked) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -73,6 +86,65 @@ int initial_scale(int usable_w, int usable_h) {
   return s < 1 ? 1 : s;
 }
 
+int window_scale(int asked_scale, int usable_w, int usable_h) {
+  return asked_scale >= 1 ? asked_scale : initial_scale(usable_w, usable_h);
+}
+
+bool below_minimum(int w, int h) { return w < min_window_w || h < min_window_h; }
+
+bool open_window(const char*& reason) {
+  if (win.window) return true;
+  const job_signals_held quiet;  // SDL's threads start without the job-control signals
+  if (!start_video()) {
+    reason = win.reason;
+    return false;
+  }
+  const pc::launch_settings& asked = launch_asked();
+  SDL_Rect usable{0, 0, 640, 480};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
+  const int scale = window_scale(asked.scale, usable.w, usable.h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (asked.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  win.window = SDL_CreateWindow("STEZKOVKA+", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                480 * scale, flags);
+  if (!win.window) {
+    std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
+    reason = win.reason;
+    return false;
+  }
+  // Alt+Enter from full screen comes back to the size the window would have had.
+  win.windowed_w = 640 * scale;
+  win.windowed_h = 480 * scale;
+  SDL_SetWindowMinimumSize(win.window, min_window_w, min_window_h);
+  set_window_icon(win.window);
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(win.window);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate >= 30)
+    win.frame_us = 1000000u / static_cast<std::uint64_t>(mode.refresh_rate);
+  // The window's surface, no renderer and so no vsync: a tick never waits for the display.
+  win.surface = nullptr;
+  surface_changed();
+  if (!win.surface) {
+    std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
+    reason = win.reason;
+    pc::detail::backend_close_graphics();
+    return false;
+  }
+  SDL_StopTextInput();  // keys are read by their place, never as text
+  in.window_closed = false;
+  watch_display(win.window);
+  return true;
+}
+
+void keep_minimum_size() {
+  if (!win.window || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  // Without a window manager to honour the hint, the size is put right here.
+  if (below_minimum(w, h))
+    SDL_SetWindowSize(win.window, w < min_window_w ? min_window_w : w, h < min_window_h ? min_window_h : h);
+}
+
 }  // namespace pc::sdl
 
 namespace pc::detail {
@@ -81,42 +153,19 @@ using pc::sdl::win;
 
 bool backend_open_graphics(int& width, int& height, int& max_colour, const char*& reason) {
   pc::sdl::services_start();
-  if (!win.window) {
-    if (!pc::sdl::start_video()) {
-      reason = win.reason;
-      return false;
-    }
+  const pc::sdl::job_signals_held quiet;  // SDL's threads start without the job-control signals
+  const bool was_open = win.window != nullptr;
+  if (!pc::sdl::open_window(reason)) return false;
+  if (!was_open || pc::sdl::text_view_shown()) {
     // SK_SCREEN=640x350 picks the EGA geometry instead of VGA's (for tests).
     win.height = pc::sdl::screen_height_from_env(std::getenv("SK_SCREEN"));
-    SDL_Rect usable{0, 0, 640, 480};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
-    const int scale = pc::sdl::initial_scale(usable.w, usable.h);
-    win.window = SDL_CreateWindow("STEZKOVKA+", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                                  480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!win.window) {
-      std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
-      reason = win.reason;
-      return false;
-    }
-    SDL_SetWindowMinimumSize(win.window, 160, 120);
-    SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(win.window);
-    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate >= 30)
-      win.frame_us = 1000000u / static_cast<std::uint64_t>(mode.refresh_rate);
-    // The window's surface, no renderer and so no vsync: a tick never waits for the display.
-    win.surface = nullptr;
-    pc::sdl::surface_changed();
-    if (!win.surface) {
-      std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
-      reason = win.reason;
-      backend_close_graphics();
-      return false;
-    }
-    SDL_StopTextInput();  // keys are read by their place, never as text
+    pc::sdl::show_graphics_view();
+    win.surface = nullptr;  // the page's rows map anew; the first frame paints it all
     win.redraw = true;
-    pc::sdl::in.window_closed = false;
     pc::sdl::present(pc::sdl::now_us());
-    pc::detail::audio_open();
+    // --nosound: no device at all; the speaker's state still changes, silently.
+    if (!pc::sdl::launch_asked().no_sound) pc::detail::audio_open();
+    pc::sdl::gamepads_open();
   }
   width = max_width;
   height = win.height;
@@ -125,6 +174,14 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
 }
 
 void backend_close_graphics() {
+  if (win.window && pc::sdl::console_in_window()) {
+    // The window is the text console: it stays, now showing the text mode.
+    pc::sdl::show_text_view();
+    pc::sdl::in.repeat.held = false;
+    return;
+  }
+  pc::sdl::unwatch_display();
+  pc::sdl::gamepads_close();
   if (win.window) SDL_DestroyWindow(win.window);
   win.window = nullptr;
   win.surface = nullptr;

@@ -4,6 +4,7 @@
 // start of a wait: at once when the game has taken a key since, else on a 60 Hz beat
 // while the page changes; nothing at all while it does not. Waits that may be long
 // (getch, long delays) sleep in SDL's wait for events and wake for nothing else.
+#include "platform/sdl/text_view.h"
 #include "platform/sdl/window_state.h"
 
 #include <SDL2/SDL_syswm.h>
@@ -128,8 +129,12 @@ void show_if_due(std::uint64_t now, std::uint64_t until) {
   }
 }
 
-// The next beat, if there is something to show on it.
-std::uint64_t next_frame_due() { return frame_pending() ? win.last_present_us + win.frame_us : never; }
+// The next beat, if there is something to show on it; in the text mode, the cursor's
+// next blink at the latest.
+std::uint64_t next_frame_due() {
+  if (frame_pending()) return win.last_present_us + win.frame_us;
+  return text_view_shown() ? text_view_next_blink(now_us()) : never;
+}
 
 // SDL's wait, until `until` (never: no timeout; else to the millisecond, `late`:
 // rounded up) or an event, a signal included; the event is handled.

@@ -19,6 +19,15 @@ int screen_height_from_env(const char* value);
 
 // Initial window scale: the largest whole multiple of 640 x 480 that fits, at least 1.
 int initial_scale(int usable_w, int usable_h);
+// The scale the window opens at: the one asked for (--scale), else initial_scale.
+int window_scale(int asked_scale, int usable_w, int usable_h);
+
+// The smallest window: one whole multiple of the page, so that every pixel of it shows
+// (a smaller box would drop whole columns, and a one-pixel trail with them). The
+// 350-row page fills the same 4:3 box as the 480-row one, so it needs the same.
+constexpr int min_window_w = 640;
+constexpr int min_window_h = 480;
+bool below_minimum(int w, int h);
 
 // What the keyboard and the window have to say to the waits.
 struct input_state {
@@ -29,7 +38,7 @@ struct input_state {
 };
 input_state& input();
 
-// Microseconds of a monotonic clock.
+// Microseconds of the game's clock (game_clock.h): monotonic, still while the game is stopped.
 std::uint64_t now_us();
 // The game's own time (timing.cpp): where its last delay ended, for as long as the game
 // keeps up with its delays; else now. Delays count from it and tones are placed by it,

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
+#include "platform/sdl/gamepads.h"
+#include "platform/sdl/pause.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/services.h"
 #include "platform/sdl/window_state.h"
 
 namespace pc::sdl {
@@ -20,27 +24,42 @@ void toggle_fullscreen() {
   win.redraw = true;
 }
 
+// Alt+Enter is counted per press, not by SDL's repeat flag: in a fast burst the window
+// manager's focus churn around each switch loses Enter's release, and every later press
+// then arrives marked as a repeat. A true auto-repeat brings no other key between its
+// presses; a new press of the chord comes with Alt's own press or a release between.
+bool key_event_since_toggle = true;
+
+bool alt_enter_pressed(const SDL_KeyboardEvent& k) {
+  const SDL_Scancode place = k.keysym.scancode;
+  if ((place != SDL_SCANCODE_RETURN && place != SDL_SCANCODE_KP_ENTER) || !(k.keysym.mod & KMOD_ALT)) {
+    key_event_since_toggle = true;
+    return false;
+  }
+  return true;
+}
+
 void push_keys(const key_list& keys) {
   for (int i = 0; i < keys.count; ++i) key_push(in.keys, keys.keys[i]);
 }
 
-void window_closed_by_user() {
-  in.window_closed = true;
-  in.break_pending = true;
-  if (win.window) SDL_HideWindow(win.window);
-}
+// Closing the window is leaving: at once, whatever the game is doing.
+void window_closed_by_user() { end_by_window_close(); }
 
 void handle(const SDL_Event& e, std::uint64_t now) {
+  // The Pause key, the pads and PrintScreen have files of their own; none reaches the buffer as itself.
+  if (pause_takes(e) || gamepad_takes(e) || screenshot_takes(e)) return;
   switch (e.type) {
     case SDL_KEYDOWN: {
-      if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
-      const SDL_Scancode place = e.key.keysym.scancode;
-      const std::uint16_t mod = e.key.keysym.mod;
-      if ((place == SDL_SCANCODE_RETURN || place == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
-        toggle_fullscreen();
+      if (alt_enter_pressed(e.key)) {
+        if (!e.key.repeat || key_event_since_toggle) toggle_fullscreen();
+        key_event_since_toggle = false;
         in.repeat.held = false;
         return;
       }
+      if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
+      const SDL_Scancode place = e.key.keysym.scancode;
+      const std::uint16_t mod = e.key.keysym.mod;
       const key_list keys = map_key_down(place, mod);
       push_keys(keys);
       if (is_break_chord(place, mod)) {
@@ -52,6 +71,7 @@ void handle(const SDL_Event& e, std::uint64_t now) {
       return;
     }
     case SDL_KEYUP:
+      key_event_since_toggle = true;
       typematic_release(in.repeat, e.key.keysym.scancode);
       return;
     case SDL_QUIT:
@@ -61,8 +81,10 @@ void handle(const SDL_Event& e, std::uint64_t now) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: window_closed_by_user(); return;
         case SDL_WINDOWEVENT_FOCUS_LOST: in.repeat.held = false; return;  // no key-up will come
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          keep_minimum_size();
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:

@@ -43,4 +43,10 @@ void surface_changed();
 bool frame_pending();  // something to show: the page changed, or the window needs painting
 void present(std::uint64_t now);
 
+// video.cpp: the window, opened once (by the console or by initgraph); false with a
+// one-line reason when there is none to be had. And after a size change from outside:
+// no smaller than the minimum, where no window manager kept it so.
+bool open_window(const char*& reason);
+void keep_minimum_size();
+
 }  // namespace pc::sdl

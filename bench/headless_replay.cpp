@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// sk --replay FILE --fast: a golden recording played whole on the headless backend,
+// start-up, menu and end screens included, as sk-replay plays it. The rate counted is
+// ticks of play per second of one core (the goal is at least 10^6).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/common/replay_format.h"
+#include "replay/fast_player.h"
+#include "shell/rules_version.h"
+
+namespace {
+
+const char* const recordings[] = {"demo-obstacles", "two-humans"};
+
+void fast_playback(benchmark::State& state) {
+  const std::string name = recordings[state.range(0)];
+  std::ifstream in(std::string(SK_SOURCE_DIR) + "/tests/replay/golden/" + name + ".skr", std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  pc::replay::summary s;
+  std::string error;
+  if (!pc::replay::check_recording(file, sk::rules_version, s, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::uint64_t ticks = 0;
+  for (auto _ : state) {
+    const replay::fast_result r = replay::play_fast(file, s);
+    for (const replay::match_result& m : r.matches) ticks += m.ticks;
+    benchmark::DoNotOptimize(r.screen);
+  }
+  state.SetLabel(name);
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(fast_playback)->ArgName("recording")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

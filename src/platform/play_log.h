@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the game tells the platform about its matches, so that a recording can keep
+// each match's settings and outcome and a playback can report them. The calls change
+// nothing in play: no pixel, no tone, no pause.
+#pragma once
+
+namespace pc {
+
+// The settings a match is played with, as the menu left them.
+struct match_settings {
+  int sound_on;
+  int arena_size;
+  int obstacle_level;
+  int speed_level;
+  int slow_points_on;
+  int control_mode;
+  int tick_delay;
+};
+
+// The flow, when space in the menu starts a match, before its first round is set up.
+void match_begins(const match_settings& settings);
+// The tick loop, after every tick that ran, whatever it ended in.
+void tick_ends();
+// The flow, when a match is over: won (a score of 5) or left with Escape.
+void match_ends(int green_score, int blue_score);
+
+}  // namespace pc

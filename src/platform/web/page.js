@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page around the game: the canvas in its 4:3 box, the keys, the speaker's audio
+// worklet, full screen, the messages and the new start after the end. Runs before the
+// generated code (a pre-js), in its scope; the backend calls it through web_library.js.
+var SkPage = (function () {
+  'use strict';
+
+  var page = {};
+  var el = function (id) { return document.getElementById(id); };
+  var params = new URLSearchParams(location.search);
+  var canvas = null, context = null, image = null;
+  var ended = false;
+  var frameAsked = false;
+  var sleeping = null;  // {wakeUp, untilKey, timer} while the game waits
+  var wasmModule = null;
+
+  // --- messages on the page ------------------------------------------------------
+
+  function notice(text) {
+    var n = el('sk-notice');
+    if (n) n.textContent = text;
+  }
+  function fatal(text) {
+    var f = el('sk-fatal');
+    if (f) {
+      f.textContent = text;
+      f.hidden = false;
+    }
+  }
+  page.fatal = fatal;
+
+  // --- the canvas in its box -----------------------------------------------------
+
+  function layout() {
+    var screen = el('sk-screen');
+    if (!screen || !canvas) return;
+    var dpr = window.devicePixelRatio || 1;
+    var w = Math.floor(screen.clientWidth * dpr), h = Math.floor(screen.clientHeight * dpr);
+    var p = Module._sk_web_view_box(w, h) >> 2;
+    var x = HEAP32[p], y = HEAP32[p + 1], bw = HEAP32[p + 2], bh = HEAP32[p + 3];
+    canvas.style.left = (x / dpr) + 'px';
+    canvas.style.top = (y / dpr) + 'px';
+    canvas.style.width = (bw / dpr) + 'px';
+    canvas.style.height = (bh / dpr) + 'px';
+  }
+
+  // Once the program's memory is there: the canvas, painted from the backend's RGBA image.
+  function setUpCanvas() {
+    canvas = el('sk-canvas');
+    context = canvas && canvas.getContext ? canvas.getContext('2d', { alpha: false }) : null;
+    if (!context) {
+      canvas = null;
+      return;
+    }
+    context.imageSmoothingEnabled = false;
+    image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, Module._sk_web_rgba(), 640 * 480 * 4), 640, 480);
+    layout();
+  }
+
+  page.canvasOk = function () {
+    return !!context;
+  };
+
+  page.screenRows = function () {
+    return params.get('screen') === '640x350' ? 350 : 480;
+  };
+
+  function paint() {
+    frameAsked = false;
+    if (!Module._sk_web_frame()) return;
+    var p = Module._sk_web_frame_info() >> 2;
+    var x = HEAP32[p], y = HEAP32[p + 1], w = HEAP32[p + 2], h = HEAP32[p + 3];
+    var cw = HEAP32[p + 4], ch = HEAP32[p + 5];
+    if (!context) {
+      // No canvas: the text screen as text, the graphics page not at all.
+      var pre = el('sk-text');
+      if (pre) {
+        pre.hidden = false;
+        pre.textContent = UTF8ToString(Module._sk_web_text_utf8());
+      }
+      return;
+    }
+    if (canvas.width !== cw || canvas.height !== ch) {
+      canvas.width = cw;
+      canvas.height = ch;
+      context.imageSmoothingEnabled = false;
+      layout();
+    }
+    context.putImageData(image, 0, 0, x, y, w, h);
+  }
+
+  // Painting follows the game: a frame is asked for when the game has changed the screen
+  // and gone to wait; it never holds the game up, and a game waiting for a key costs nothing.
+  page.askFrame = function () {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(paint);
+  };
+
+  // --- the waits -----------------------------------------------------------------
+
+  function wake() {
+    var s = sleeping;
+    if (!s) return;
+    sleeping = null;
+    if (s.timer !== null) clearTimeout(s.timer);
+    s.wakeUp();
+  }
+
+  page.sleep = function (deadline, untilKey, wakeUp) {
+    flushSpeaker();
+    page.askFrame();
+    var timer = null;
+    // Timers take whole milliseconds (cut short): to the nearest one, the game's pace
+    // makes up the difference either way.
+    if (deadline >= 0) timer = setTimeout(wake, Math.max(0, Math.round(deadline - performance.now())));
+    sleeping = { wakeUp: wakeUp, untilKey: untilKey, timer: timer };
+  };
+
+  // --- keys ----------------------------------------------------------------------
+
+  var codeBuffer = 0;
+  function passCode(code) {
+    if (!codeBuffer) codeBuffer = Module._malloc(32);
+    var n = Math.min(code.length, 31);
+    for (var i = 0; i < n; ++i) HEAPU8[codeBuffer + i] = code.charCodeAt(i) & 0x7F;
+    HEAPU8[codeBuffer + n] = 0;
+    return codeBuffer;
+  }
+
+  function modifiers(e) {
+    var m = 0;
+    if (e.shiftKey) m |= 1;
+    if (e.ctrlKey) m |= 2;
+    if (e.altKey || (e.getModifierState && e.getModifierState('AltGraph'))) m |= 4;
+    if (e.getModifierState && e.getModifierState('CapsLock')) m |= 8;
+    if (e.getModifierState && e.getModifierState('NumLock')) m |= 16;
+    if (e.metaKey) m |= 32;
+    return m;
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function () {});
+    }
+  }
+
+  function onKeyDown(e) {
+    startAudio();
+    if (ended || !Module.calledRun || !e.code) return;
+    var answer = Module._sk_web_key_down(passCode(e.code), modifiers(e), e.repeat ? 1 : 0);
+    if (answer & 1) e.preventDefault();
+    if (answer & 2) toggleFullscreen();
+    if (sleeping && sleeping.untilKey) wake();
+  }
+
+  function onKeyUp(e) {
+    if (ended || !Module.calledRun || !e.code) return;
+    Module._sk_web_key_up(passCode(e.code));
+  }
+
+  function focusLost() {
+    if (Module.calledRun) Module._sk_web_focus_lost();
+  }
+
+  // --- sound ---------------------------------------------------------------------
+
+  // The audio worklet: the speaker's square wave rendered by the game's own module, in
+  // an instance of its own (audio_render.cpp). Its imports are never called there.
+  var workletSource = [
+    'class SkSpeaker extends AudioWorkletProcessor {',
+    '  constructor(options) {',
+    '    super();',
+    '    this.x = null;',
+    '    try {',
+    '      const module = options.processorOptions.module;',
+    '      const imports = {};',
+    '      for (const i of WebAssembly.Module.imports(module)) {',
+    '        imports[i.module] = imports[i.module] || {};',
+    '        if (i.kind === "function") imports[i.module][i.name] = () => 0;',
+    '      }',
+    '      this.x = new WebAssembly.Instance(module, imports).exports;',
+    '      this.x.sk_audio_start(sampleRate);',
+    '      this.port.onmessage = (e) => {',
+    '        const a = e.data;',
+    '        for (let k = 0; k + 2 < a.length; k += 3) this.x.sk_audio_change(a[k], a[k + 1], a[k + 2]);',
+    '      };',
+    '      this.port.postMessage("ready");',
+    '    } catch (err) {',
+    '      this.port.postMessage("failed: " + err);',
+    '    }',
+    '  }',
+    '  process(inputs, outputs) {',
+    '    const out = outputs[0][0];',
+    '    if (!this.x) return true;',
+    '    const p = this.x.sk_audio_render(out.length, currentFrame);',
+    '    out.set(new Float32Array(this.x.memory.buffer, p, out.length));',
+    '    return true;',
+    '  }',
+    '}',
+    'registerProcessor("sk-speaker", SkSpeaker);',
+  ].join('\n');
+
+  var AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  var webAudio = !!(AudioContextClass && window.AudioWorkletNode);
+  var audio = null;        // the AudioContext, once a key or click allowed it
+  var audioRunning = false;
+  var audioTried = false;
+  var pendingChanges = [];
+  var speakerNode = null;
+
+  function noSound(why) {
+    audioRunning = false;
+    notice('Zvuk neni k dispozici: ' + why + '. Hra bezi bez zvuku.');
+  }
+
+  // Browsers allow sound only after a key or a click: until then the game plays silent.
+  function startAudio() {
+    if (audioTried || !webAudio || !wasmModule) return;
+    audioTried = true;
+    try {
+      audio = new AudioContextClass({ sampleRate: 48000, latencyHint: 'interactive' });
+    } catch (e) {
+      try {
+        audio = new AudioContextClass();
+      } catch (e2) {
+        noSound('prohlizec nedovolil zvuk spustit');
+        return;
+      }
+    }
+    var url = URL.createObjectURL(new Blob([workletSource], { type: 'text/javascript' }));
+    audio.audioWorklet.addModule(url).then(function () {
+      URL.revokeObjectURL(url);
+      speakerNode = new AudioWorkletNode(audio, 'sk-speaker', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [1],
+        processorOptions: { module: wasmModule },
+      });
+      speakerNode.port.onmessage = function (e) {
+        if (e.data === 'ready') {
+          audioRunning = true;
+          if (audio.state === 'running') Module._sk_web_audio_started(audio.sampleRate);
+        } else {
+          noSound(String(e.data));
+        }
+      };
+      speakerNode.connect(audio.destination);
+      return audio.resume();
+    }).catch(function (e) {
+      noSound(String(e && e.message ? e.message : e));
+    });
+    audio.onstatechange = function () {
+      // Running again (the tab came back): the speaker's state goes to the stream anew.
+      if (audioRunning && audio.state === 'running') Module._sk_web_audio_started(audio.sampleRate);
+    };
+  }
+
+  page.audioOrigin = function () {
+    if (!audioRunning || audio.state !== 'running') return -1;
+    return performance.now() - audio.currentTime * 1000;
+  };
+
+  page.speaker = function (atSample, on, divisor) {
+    pendingChanges.push(atSample, on, divisor);
+  };
+
+  function flushSpeaker() {
+    if (!pendingChanges.length) return;
+    if (speakerNode && audioRunning) speakerNode.port.postMessage(pendingChanges);
+    pendingChanges = [];
+  }
+
+  // --- the end and a new start ---------------------------------------------------
+
+  page.programEnd = function (code) {
+    ended = true;
+    flushSpeaker();
+    page.askFrame();
+    document.body.setAttribute('data-exit-code', String(code));
+    var again = el('sk-again');
+    // Not focused: a key typed after the end must not start the game again by itself.
+    if (again) again.hidden = false;
+  };
+
+  // --- start ---------------------------------------------------------------------
+
+  function setUp() {
+    if (!webAudio) notice('Zvuk neni k dispozici: prohlizec nema Web Audio. Hra bezi bez zvuku.');
+    window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('keyup', onKeyUp);
+    window.addEventListener('pointerdown', startAudio);
+    window.addEventListener('blur', focusLost);
+    window.addEventListener('resize', layout);
+    document.addEventListener('fullscreenchange', layout);
+    document.addEventListener('visibilitychange', function () {
+      if (document.hidden) {
+        focusLost();
+        // A hidden tab's timers are slowed down: no tone may hang on meanwhile.
+        if (audio && audio.state === 'running') audio.suspend();
+      } else if (audio && audio.state === 'suspended' && audioRunning) {
+        audio.resume();
+      }
+    });
+    var full = el('sk-full');
+    if (full) full.addEventListener('click', function () { full.blur(); toggleFullscreen(); });
+    var again = el('sk-again');
+    if (again) again.addEventListener('click', function () { location.reload(); });
+    // The DOS cursor blinks about four times a second.
+    var blink = true;
+    setInterval(function () {
+      blink = !blink;
+      if (Module.calledRun) Module._sk_web_cursor(blink ? 1 : 0);
+    }, 267);
+  }
+
+  var script = document.currentScript;
+  var wasmUrl = (script && script.src ? script.src : 'index.js').replace(/\.js(\?.*)?$/, '.wasm');
+
+  Module.instantiateWasm = function (imports, receive) {
+    var done = function (r) {
+      wasmModule = r.module;
+      receive(r.instance, r.module);
+    };
+    var failed = function (e) {
+      fatal('Hru se nepodarilo nacist (' + (e && e.message ? e.message : e) + '). Zkuste stranku nacist znovu.');
+    };
+    var viaBytes = function () {
+      return fetch(wasmUrl, { credentials: 'same-origin' }).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (bytes) {
+        return WebAssembly.instantiate(bytes, imports);
+      }).then(done, failed);
+    };
+    if (WebAssembly.instantiateStreaming) {
+      WebAssembly.instantiateStreaming(fetch(wasmUrl, { credentials: 'same-origin' }), imports).then(done, viaBytes);
+    } else {
+      viaBytes();
+    }
+    return {};
+  };
+  Module.onAbort = function (what) {
+    if (typeof WebAssembly !== 'object') return;  // already said why
+    fatal('Hra skoncila chybou: ' + what + '. Zkuste stranku nacist znovu.');
+  };
+  Module.onRuntimeInitialized = setUpCanvas;
+  Module.print = function (t) { console.log(t); };
+  Module.printErr = function (t) { console.warn(t); };
+
+  if (typeof WebAssembly !== 'object') {
+    fatal('Tento prohlizec neumi WebAssembly, a tak v nem hra nepobezi. Zkuste nektery novejsi prohlizec.');
+  } else if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', setUp);
+  } else {
+    setUp();
+  }
+  return page;
+})();

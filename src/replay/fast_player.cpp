@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "replay/fast_player.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/headless/headless.h"
+#include "replay/recording_file.h"
+#include "replay/screen_hash.h"
+#include "shell/flow.h"
+
+namespace replay {
+namespace {
+
+constexpr int bad_file = 2;
+// The speaker log of the headless machine is emptied this often: a long match with
+// sound on would grow it without end.
+constexpr std::uint64_t speaker_log_ticks = 4096;
+
+struct stopped {
+  pc::replay::stop_kind kind;
+  std::string message;
+};
+
+}  // namespace
+
+fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary& s,
+                      const std::function<void()>& each_tick) {
+  pc::headless::machine m;
+  m.graphics_fail = !s.display.ok;
+  if (s.has_display && s.display.ok) {
+    m.width = s.display.width;
+    m.height = s.display.height;
+    m.max_colour = s.display.max_colour;
+  }
+  pc::headless::reset(m);
+
+  fast_result r;
+  std::uint64_t ticks = 0;
+  pc::replay::observe({
+      [&](const pc::match_settings&) { r.matches.push_back(match_result{}); },
+      [&] {
+        if (each_tick) each_tick();
+        if (++ticks % speaker_log_ticks == 0) pc::headless::clear_speaker_log();
+      },
+      [&](int green, int blue, std::uint64_t match_ticks) {
+        if (r.matches.empty()) return;
+        r.matches.back() = match_result{green, blue, match_ticks, true, screen_hash()};
+      },
+  });
+  pc::replay::playback_options options;
+  options.pass_time = pc::headless::pass_time;
+  options.stop = [](pc::replay::stop_kind kind, const std::string& message) { throw stopped{kind, message}; };
+  pc::replay::start_playback(std::move(file), s, std::move(options));
+
+  try {
+    r.program_exit_code = sk::run_game();
+    r.message = "the program ended with exit code " + std::to_string(r.program_exit_code);
+  } catch (const stopped& st) {
+    r.stopped = true;
+    r.stop = st.kind;
+    r.message = st.message;
+  } catch (const pc::headless::program_end& end) {
+    r.program_exit_code = end.code;
+    r.message = "the program ended with exit code " + std::to_string(end.code);
+  }
+  // A match the playback stopped in: its scores and ticks so far.
+  const pc::replay::progress& w = pc::replay::where();
+  if (w.in_match && !r.matches.empty()) r.matches.back().ticks = w.match_ticks;
+  r.screen = screen_hash();
+  pc::replay::reset();
+  return r;
+}
+
+std::string report(const fast_result& r) {
+  std::string out;
+  for (std::size_t i = 0; i < r.matches.size(); ++i) {
+    const match_result& m = r.matches[i];
+    out += "match " + std::to_string(i + 1) + ": ";
+    // The scores of a match not over are the game's own; only its ticks are known here.
+    if (!m.over) {
+      out += "stopped in play after " + std::to_string(m.ticks) + " ticks\n";
+      continue;
+    }
+    out += "green " + std::to_string(m.green_score) + ", blue " + std::to_string(m.blue_score) + ", " +
+           std::to_string(m.ticks) + " ticks";
+    out += std::string(m.green_score < 5 && m.blue_score < 5 ? ", left with Escape" : ", won") + ", screen " +
+           hash_text(m.screen) + "\n";
+  }
+  out += "screen " + hash_text(r.screen) + "\n";
+  out += "end: " + r.message + "\n";
+  return out;
+}
+
+int exit_status(const fast_result& r) {
+  if (!r.stopped) return 0;
+  return r.stop == pc::replay::stop_kind::ended ? 0 : bad_file;
+}
+
+int run_fast(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  pc::replay::summary s;
+  std::string error;
+  if (!load_recording(path, bytes, s, error)) {
+    std::fprintf(stderr, "sk: %s\n", error.c_str());
+    return bad_file;
+  }
+  const fast_result r = play_fast(std::move(bytes), s);
+  std::fputs(report(r).c_str(), stdout);
+  std::fflush(stdout);
+  const int status = exit_status(r);
+  if (status != 0) std::fprintf(stderr, "sk: %s: %s\n", path.c_str(), r.message.c_str());
+  return status;
+}
+
+}  // namespace replay

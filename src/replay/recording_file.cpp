@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "replay/recording_file.h"
+
+#include "platform/common/replay_session.h"
+#include "shell/rules_version.h"
+
+namespace replay {
+
+const char* game_version() { return SK_VERSION; }
+
+bool load_recording(const std::string& path, std::vector<std::uint8_t>& bytes, pc::replay::summary& s,
+                    std::string& error) {
+  std::string why;
+  if (!pc::replay::read_file(path.c_str(), bytes, why) ||
+      !pc::replay::check_recording(bytes, sk::rules_version, s, why)) {
+    error = path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace replay

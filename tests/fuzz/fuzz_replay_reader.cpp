@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// libFuzzer target over the replay reader: any bytes are either refused with one line,
+// or checked whole and then played by the game on the headless backend to where the
+// game ends or the playback stops. Built with clang's -fsanitize=fuzzer, address and
+// undefined (SK_FUZZ); tests/fuzz/run_fuzz.sh runs it for a fixed number of inputs
+// from the corpus of recordings beside it.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/common/replay_format.h"
+#include "replay/fast_player.h"
+#include "shell/rules_version.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> file(data, size);
+  pc::replay::summary s;
+  std::string error;
+  if (!pc::replay::check_recording(file, sk::rules_version, s, error)) {
+    // Refused: with a reason of one line.
+    if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
+    return 0;
+  }
+  // Every record the check passed reads again on its own.
+  std::size_t pos = s.head.size;
+  pc::replay::event e;
+  std::uint64_t records = 0;
+  while (pos < size) {
+    if (!pc::replay::read_event(file, pos, e, error)) __builtin_trap();
+    ++records;
+  }
+  if (records != s.records) __builtin_trap();
+  const replay::fast_result r = replay::play_fast(std::vector<std::uint8_t>(data, data + size), s);
+  if (r.message.empty()) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A scripted run recorded, then played back from the file: the screen, the clock and
+// the speaker are the same at the end of every tick, and so is everything after.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/common/replay_format.h"
+#include "replay/fast_player.h"
+#include "replay/replay_support.h"
+
+namespace {
+
+using namespace replay_support;
+
+void expect_same_run(const run_result& live, const run_result& played) {
+  ASSERT_FALSE(live.ticks.empty());
+  ASSERT_EQ(played.ticks.size(), live.ticks.size());
+  for (std::size_t i = 0; i < live.ticks.size(); ++i)
+    ASSERT_TRUE(played.ticks[i] == live.ticks[i]) << "the runs differ at the end of tick " << i + 1 << " (at "
+                                                  << live.ticks[i].at_ms << " ms live, "
+                                                  << played.ticks[i].at_ms << " ms played)";
+  EXPECT_TRUE(played.speaker_after == live.speaker_after);
+  EXPECT_EQ(played.screen, live.screen);
+  ASSERT_EQ(played.matches.size(), live.matches.size());
+  for (std::size_t i = 0; i < live.matches.size(); ++i) {
+    EXPECT_EQ(played.matches[i].green_score, live.matches[i].green_score);
+    EXPECT_EQ(played.matches[i].blue_score, live.matches[i].blue_score);
+    EXPECT_EQ(played.matches[i].ticks, live.matches[i].ticks);
+  }
+}
+
+class replay_round_trip : public ::testing::TestWithParam<scenario> {};
+
+TEST_P(replay_round_trip, the_playback_is_the_run_at_every_tick) {
+  const std::string path = temp_path(GetParam().name + ".skr");
+  const run_result live = run_live(GetParam(), path, true);
+  const run_result played = run_playback(path, true);
+  expect_same_run(live, played);
+}
+
+std::string scenario_name(const ::testing::TestParamInfo<scenario>& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (ch == '-') ch = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(scripted, replay_round_trip, ::testing::ValuesIn(golden_scenarios()), scenario_name);
+
+TEST(replay_round_trip, one_key_changed_in_the_file_is_caught) {
+  // The comparison can fail: a steering key turned into another one plays differently.
+  const scenario s = golden_scenarios().front();
+  const std::string path = temp_path("changed.skr");
+  const run_result live = run_live(s, path, true);
+  std::vector<std::uint8_t> b = read_bytes(path);
+  pc::replay::header h;
+  std::string error;
+  ASSERT_TRUE(pc::replay::read_header(b, 1, h, error)) << error;
+  std::size_t pos = h.size;
+  pc::replay::event e;
+  int keys = 0;
+  while (pos < b.size() && pc::replay::read_event(b, pos, e, error)) {
+    // The 3rd key read of the match (the menu's space was the first): an arrow's scan code.
+    if (e.kind == pc::replay::tag::key && e.byte != 0 && ++keys == 3) {
+      b[e.offset + 1] = static_cast<std::uint8_t>(e.byte == up ? down : up);
+      break;
+    }
+  }
+  write_bytes(path, b);
+  replay::fast_result fast;
+  const run_result played = run_playback(path, true, &fast);
+  const bool same_ticks = played.ticks == live.ticks;
+  EXPECT_FALSE(same_ticks && !fast.stopped) << "a changed key went unnoticed";
+}
+
+TEST(replay_round_trip, a_recording_ended_by_ctrl_break_plays_to_the_break) {
+  scenario s = golden_scenarios().front();
+  s.after_match.clear();
+  s.keys.push_back({9000, ctrl_break, 0});  // in the middle of the first match
+  const std::string path = temp_path("break.skr");
+  const run_result live = run_live(s, path, true);
+  replay::fast_result fast;
+  const run_result played = run_playback(path, true, &fast);
+  EXPECT_TRUE(played.ticks == live.ticks);
+  EXPECT_EQ(played.screen, live.screen);
+  EXPECT_EQ(fast.stop, pc::replay::stop_kind::ended);
+  EXPECT_NE(fast.message.find("ended by Ctrl-Break, in match 1 at tick " + std::to_string(live.ticks.size())),
+            std::string::npos)
+      << fast.message;
+  EXPECT_EQ(replay::exit_status(fast), 0);
+}
+
+}  // namespace

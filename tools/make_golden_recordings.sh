@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Makes the golden recordings of tests/replay/golden anew: a deliberate step, after a
+# change of the game that changes how they play (and a raised rules version). Review
+# the new .expected files with git diff before committing them.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build/golden"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target sk_make_golden
+"$build/tests/sk_make_golden" "$here/tests/replay/golden"
