@@ -11,7 +11,6 @@
 
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,7 +68,7 @@ void delay_overshoot() {
   for (const auto& c : cases) {
     std::vector<double> over;
     over.reserve(static_cast<std::size_t>(c.runs));
-    usleep(30000);  // a fresh start: the first delay counts from now
+    pc::sdl::beat_lost();  // a fresh start: the first delay counts from now
     const double cpu0 = cpu_seconds();
     const std::uint64_t start = pc::sdl::game_time_us();
     for (int i = 1; i <= c.runs; ++i) {
@@ -116,6 +115,8 @@ void window_loop() {
               w, h, SDL_GetCurrentVideoDriver(), audio ? audio : "none");
   std::vector<double> tick;
   tick.reserve(6000);
+  pc::delay(20);         // the new window's first frame, the whole page, before the timing
+  pc::sdl::beat_lost();  // the loop's first delay counts from now, not from the last one above
   const double cpu0 = cpu_seconds();
   const std::uint64_t start = pc::sdl::now_us();
   std::uint64_t last = start;

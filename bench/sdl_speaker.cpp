@@ -120,12 +120,15 @@ void play_cycle(std::mt19937& rng) {
   std::uniform_int_distribution<int> think(60, 700);
   for (int i = 0; i < 6; ++i) {  // menu keys, with a player's pauses between
     sk::menu_beep(1);
-    usleep(static_cast<useconds_t>(think(rng)) * 1000u);  // waiting in getch: not a delay
+    usleep(static_cast<useconds_t>(think(rng)) * 1000u);  // waiting in getch, as getch tells:
+    pc::sdl::beat_lost();                                  // the next beep counts from now
   }
   sk::rising_sweep(1);
   usleep(400000);
+  pc::sdl::beat_lost();
   sk::closing_sweep(1);
   usleep(300000);
+  pc::sdl::beat_lost();
 }
 
 }  // namespace

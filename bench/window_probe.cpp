@@ -679,10 +679,10 @@ void measure_keys(Display* dpy, const std::string& sk, bool fullscreen, int spee
           if (!was_blue[static_cast<std::size_t>(i * 3 + k - 1)] && side(i, k)) return true;
       return false;
     };
-    if (speed <= 3) {
-      // Slow ticks: see a few regular steps first.
+    if (speed <= 4) {
+      // See a regular frame or two first: each comes at the end of a tick.
       int last = -1;
-      const double until = now_s() + 4.5 * d;
+      const double until = now_s() + std::max(4.5 * d, 0.04);
       while (now_s() < until) {
         if (!r.read(wx, wy, ww, wh)) break;
         const double t = now_s();
@@ -715,13 +715,13 @@ void measure_keys(Display* dpy, const std::string& sk, bool fullscreen, int spee
     if (debug) std::fprintf(stderr, "turn %s after %.2f ms, %zu regular steps\n", t1 < 0 ? "not seen" : "seen", (t1 - t0) * 1000, moves.size());
     if (t1 < 0) continue;  // crashed first, or the key was lost: try again
     from_key.push_back((t1 - t0) * 1000);
-    if (speed >= 4) {
-      // Frames come on the beat, not at every tick's end: the tick that acts ends a tick
-      // after the key at the soonest, which bounds the time after it from above.
+    if (speed == 5) {
+      // Ticks too short to tell apart in the frames: the tick that acts ends a tick after
+      // the key at the soonest, which bounds the time after it from above.
       after_tick.push_back((t1 - t0 - d) * 1000);
-    } else if (moves.size() >= 2) {
-      // Every tick's end is a frame: the grid from the latest regular one. The tick that
-      // acted began after the key; its end is the grid point the turn is shown at.
+    } else if (!moves.empty()) {
+      // Frames are shown at the ends of ticks: the grid from the latest regular one. The
+      // tick that acted began after the key; its end is the grid point the turn is at.
       double e = moves.back();
       while (e < t0 + d - 0.0005) e += d;
       while (e + d <= t1 + 0.001) e += d;
@@ -732,8 +732,9 @@ void measure_keys(Display* dpy, const std::string& sk, bool fullscreen, int spee
   const summary k = summarise(from_key), a = summarise(after_tick);
   const double bound = 4.0;
   std::printf("  keys speed %d (%2d ms), window %d x %d: %zu turns; key to first changed pixel mean %.2f median %.2f p90 %.2f max %.2f ms; "
-              "after the tick that acted: mean %.2f p90 %.2f max %.2f ms [mean <= %.0f: %s]\n",
-              speed, tick_ms(speed), r.width, r.height, k.n, k.mean, k.median, k.p90, k.max, a.mean, a.p90, a.max, bound,
+              "after the tick that acted%s: mean %.2f p90 %.2f max %.2f ms [mean <= %.0f: %s]\n",
+              speed, tick_ms(speed), r.width, r.height, k.n, k.mean, k.median, k.p90, k.max,
+              speed == 5 ? " (at most: less a tick)" : " (by the frames' tick grid)", a.mean, a.p90, a.max, bound,
               mark(a.n > 0 && a.mean <= bound));
 }
 
