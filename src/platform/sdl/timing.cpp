@@ -17,9 +17,10 @@ namespace {
 
 // A delay that begins this soon after the last one ended counts from that end: the
 // game's work between its waits (microseconds a tick, more when a large frame was
-// painted or the machine was busy) then costs the pace nothing. Later than this, or
-// after the game waited for a key, the count starts again from now.
-constexpr std::uint64_t keep_up_us = 100000;
+// painted) then costs the pace nothing. Later than this (the machine stalled), or after
+// the game waited for a key, the count starts again from now: a stall is not made up by
+// a burst of ticks the player could not follow.
+constexpr std::uint64_t keep_up_us = 20000;
 // Delays longer than this sleep on the window's connection, so that a resize or an
 // expose is answered while the game waits, not after.
 constexpr std::uint64_t watch_window_us = 50000;
