@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/common/square_wave.h"
+#include "platform/common/stream_clock.h"
 #include "platform/web/backend_state.h"
 #include "platform/web/page_js.h"
 
@@ -44,7 +45,11 @@ void send(speaker_state s, double at_ms, bool was_on) {
   const bool quiet = !was_on && at_ms - last_change_ms > quiet_ms;
   if (origin_ms < 0.0 || quiet || std::fabs(now_origin - origin_ms) > stall_ms) origin_ms = now_origin;
   last_change_ms = at_ms;
-  const std::int64_t at = pc::detail::sample_at(to_ns(at_ms), to_ns(origin_ms), latency_ns, rate);
+  // Sample 0 of the stream stands for the origin: a change is heard `latency` after it is
+  // made, and never before the stream's start.
+  const pc::detail::stream_clock clock{rate, to_ns(origin_ms) - latency_ns, 0};
+  std::int64_t at = pc::detail::sample_for(clock, to_ns(at_ms));
+  if (at < 0) at = 0;
   sk_js_speaker(static_cast<double>(at), s.on ? 1 : 0, static_cast<int>(s.divisor));
 }
 
