@@ -40,8 +40,9 @@ std::uint64_t wake_latency_us = 0;
 constexpr std::uint64_t most_wake_latency_us = 60;
 
 // `deadline_us` is game time; the sleep is on the system clock, which runs ahead of it
-// by the time the game was stopped. A stop during the sleep interrupts it, and the game
-// clock then lags further: the sleep aims again.
+// by the time the game was stopped. A stop during the sleep interrupts it (a sleep is
+// never restarted after a handler): the caller looks after the terminal it came back to
+// and sleeps again, aimed by the clock's new lag.
 void sleep_until(std::uint64_t deadline_us) {
   std::uint64_t now = now_us();
   while (now + most_wake_latency_us < deadline_us) {
@@ -52,7 +53,7 @@ void sleep_until(std::uint64_t deadline_us) {
     t.tv_nsec = static_cast<long>(wake_ns % 1000000000u);
     const int woke = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
     now = now_us();
-    if (woke == EINTR) continue;
+    if (woke == EINTR) return;
     // A step towards the median of the wake-ups: one late wake-up on a busy machine
     // moves it by a microsecond only.
     const std::uint64_t late = now > aim ? now - aim : 0;
