@@ -4,13 +4,14 @@
 // delay(1) loop that draws two heads far apart, and the CPU and wake-ups of a getch and
 // of a long delay while nothing changes. The window parts need a display (run under
 // xvfb-run -a, or Xvfb at the screen size to try).
+#include "cpu_time.h"
+
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/timing.h"
 #include "platform/sdl/window.h"
 
 #include <SDL2/SDL.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,13 +22,6 @@
 #include <vector>
 
 namespace {
-
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // Times this thread went to sleep or was put aside: its wake-ups, near enough.
 long switches_of_this_thread() {

@@ -5,7 +5,8 @@
 //   valgrind --tool=callgrind bench_sdl_demo 5000
 // Needs a display (run under xvfb-run -a, or Xvfb at the screen size to try); the sound
 // goes to SDL_AUDIODRIVER (the silent "dummy" driver unless it says otherwise).
-#include <sys/resource.h>
+
+#include "cpu_time.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,17 +19,6 @@
 #include "platform/graphics.h"
 #include "platform/sdl/window.h"
 #include "shell/layout.h"
-
-namespace {
-
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const long wanted = argc > 1 ? std::atol(argv[1]) : 20000;

@@ -7,12 +7,13 @@
 // Usage: bench_sdl_speaker [SECONDS]   (60 by default; the full check is 600)
 // The sound goes to SDL_AUDIODRIVER, by default SDL's file writer ("disk") into a
 // temporary file that is removed at the end.
+#include "cpu_time.h"
+
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/window.h"
 #include "platform/timing.h"
 #include "sound/tones.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,13 +86,6 @@ double quantile(const std::vector<std::uint32_t>& bins, std::uint64_t count, dou
     if (seen > wanted) return static_cast<double>(i) / bins_per_ms;
   }
   return most_ms;
-}
-
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // A few microseconds of a tick's own work between two waits.
