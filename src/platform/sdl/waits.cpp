@@ -4,6 +4,7 @@
 // start of a wait: at once when the game has taken a key since, else on a 60 Hz beat
 // while the page changes; nothing at all while it does not. Waits that may be long
 // (getch, long delays) sleep in SDL's wait for events and wake for nothing else.
+#include "platform/sdl/job_control.h"
 #include "platform/sdl/text_view.h"
 #include "platform/sdl/window_state.h"
 
@@ -74,7 +75,10 @@ void start_signal_passing() {
   if (wake_event == static_cast<Uint32>(-1)) return;
   const int fd = eventfd(0, EFD_CLOEXEC);
   if (fd < 0) return;
-  // SDL's threads keep the signals away from themselves: this one is made by SDL too.
+  // SDL's threads keep most signals away from themselves, this one too; the job-control
+  // signals must also reach the game's thread first, or a sleep that a stop cut short
+  // could see its deadline passed before the handler counts the stop out.
+  const job_signals_held quiet;
   SDL_Thread* t =
       SDL_CreateThread(pass_signals_on, "sk-signals", reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
   if (!t) {
