@@ -11,7 +11,8 @@ test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3
   dpkg-dev file lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev  # libFuzzer and the sanitizers' runtimes for the fuzz target
-  libxext-dev libxtst-dev)  # the window probe of bench/
+  libxext-dev libxtst-dev  # the window probe of bench/
+  gdb)  # a program that hangs in an end-to-end test shows its threads' stacks
 # The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
 web_packages=(cmake make python3 emscripten)
 test_packages+=(emscripten chromium)

@@ -386,7 +386,7 @@ class Sk:
             try:
                 self.stdout, self.stderr = self.proc.communicate(timeout=timeout)
             except subprocess.TimeoutExpired:
-                raise TestFailure("sk did not end within %.1f s" % timeout)
+                raise TestFailure("sk did not end within %.1f s%s" % (timeout, where_it_waits(self.proc.pid)))
             self.returncode = self.proc.returncode
             return self.returncode
 
@@ -395,7 +395,10 @@ class Sk:
                 return open(self.rc_file).read().strip() or None
             except OSError:
                 return None
-        self.returncode = int(wait_until(done, timeout, what="sk to end"))
+        try:
+            self.returncode = int(wait_until(done, timeout, what="sk to end"))
+        except TestFailure as e:
+            raise TestFailure("%s%s" % (e, where_it_waits(self._sk_pid())))
         return self.returncode
 
     def signal(self, sig):
@@ -525,6 +528,31 @@ def descendant_running(root, exe_path):
             pass
         todo.extend(children.get(pid, []))
     return None
+
+
+def where_it_waits(pid):
+    """For a program that did not end: each of its threads' stack (gdb, where installed)
+    or the kernel's wait channel, as text to add to the failure."""
+    if not pid or process_state(pid) is None:
+        return ""
+    if shutil.which("gdb"):
+        try:
+            out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 20"],
+                                 capture_output=True, text=True, timeout=30).stdout
+            stacks = [line for line in out.splitlines() if line.startswith(("Thread ", "#"))]
+            if stacks:
+                return "; its threads:\n" + "\n".join(stacks)
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+    lines = []
+    for task in sorted(os.listdir("/proc/%d/task" % pid)):
+        try:
+            comm = open("/proc/%d/task/%s/comm" % (pid, task)).read().strip()
+            wchan = open("/proc/%d/task/%s/wchan" % (pid, task)).read().strip()
+            lines.append("%s %s: %s %s" % (task, comm, process_state(int(task)), wchan))
+        except OSError:
+            pass
+    return "; its threads:\n" + "\n".join(lines)
 
 
 def process_state(pid):

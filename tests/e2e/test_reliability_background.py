@@ -68,7 +68,10 @@ def case(sk_path, shell, brought_forward):
             if not brought_forward:
                 # Never in the foreground: the window was its console all along.
                 farewell_held_in_window(sh, win)
-            rc = sklib.wait_until(lambda: sh.file("rc"), 10, what="sk to end")
+            try:
+                rc = sklib.wait_until(lambda: sh.file("rc"), 10, what="sk to end")
+            except sklib.TestFailure as e:
+                raise sklib.TestFailure("%s%s" % (e, sklib.where_it_waits(pid)))
             if rc.strip() != "0":
                 raise sklib.TestFailure("exit code %s, expected 0" % rc.strip())
             if brought_forward and FAREWELL not in sh.screen():
