@@ -14,13 +14,29 @@ def menu_shown(shot):
     return all(shot.game_pixel(x, r * 4) == (15 if r % 3 == 0 else 9) for r in range(12, 28) for x in (0, 639))
 
 
+QUESTION_BANDS = ((148, 172), (200, 224))  # "Navrat do OS ?" and "(a/n)", rows from..to
+
+
 def question_shown(shot):
-    """ "Navrat do OS ?" in yellow, at size 3."""
+    """ "Navrat do OS ?" in yellow, at size 3, on a page black elsewhere: a match whose
+    yellow obstacles happen to fill that band alone is not the question (every sixteenth
+    row and column is looked at, so the arena's frame and trails are seen)."""
     seen = set()
     for gy in range(148, 148 + 24):
         seen.update(shot.game_row(gy, 156, 156 + 14 * 24 - 1))
     seen.discard(0)
-    return seen == {14}
+    if seen != {14}:
+        return False
+
+    def in_text(y):
+        return any(a <= y < b for a, b in QUESTION_BANDS)
+    for gy in range(0, shot.page_height, 16):
+        if not in_text(gy) and any(shot.game_row(gy)):
+            return False
+    for gx in range(0, 640, 16):
+        if any(shot.game_pixel(gx, gy) for gy in range(shot.page_height) if not in_text(gy)):
+            return False
+    return True
 
 
 def leave(sk, win, timeout=20):

@@ -54,7 +54,21 @@ int on_event(void*, SDL_Event* e) {
   return 0;
 }
 
+XErrorHandler handler_before_video = nullptr;
+bool guarding = false;
+
+int on_error_after_video(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+  return handler_before_video ? handler_before_video(d, e) : 0;
+}
+
 }  // namespace
+
+void guard_late_wakeups() {
+  if (guarding) return;
+  guarding = true;
+  handler_before_video = XSetErrorHandler(on_error_after_video);
+}
 
 void watch_display(SDL_Window* sdl_window) {
   if (watching || !sdl_window) return;

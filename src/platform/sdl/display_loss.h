@@ -9,6 +9,12 @@
 
 namespace pc::sdl {
 
+// video.cpp: before the video starts, so that SDL keeps this handler as the one beneath
+// its own and sets it again when it closes its connections. SDL wakes its event wait by
+// sending the window an event, from whichever thread queued one, on a connection of its
+// own; the server may take that request after the game has closed the window, and the
+// error comes when SDL closes that connection. It woke nothing: no reason to exit.
+void guard_late_wakeups();
 // video.cpp: once the window is up. Takes the display's error handlers and watches the
 // window's own events for its destruction. A window of another kind of display (not
 // X11) is left to SDL.

@@ -39,6 +39,7 @@ bool start_video() {
   // SDL 2.26 reads the window class from these when the video starts; one the user set stays.
   ::setenv("SDL_VIDEO_X11_WMCLASS", app_id, 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 0);
+  guard_late_wakeups();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (asked && *asked) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
