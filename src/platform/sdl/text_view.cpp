@@ -20,9 +20,11 @@ struct text_view_state {
   bool shown = false;
   bool changed = true;
   int cursor_phase = -1;  // as last painted: 1 on, 0 off, -1 never painted
-  text_pixels pixels = {};
 };
 text_view_state view;
+// Apart from the state, whose first values are not all zero: the pixels then live in
+// zero-filled memory rather than in the program file.
+text_pixels view_pixels;
 
 }  // namespace
 
@@ -80,7 +82,7 @@ void present_text(std::uint64_t now) {
   }
   const int phase = cursor_shown_at(now) ? 1 : 0;
   if (!win.redraw && !view.changed && phase == view.cursor_phase) return;
-  render_text_screen(pc::detail::text(), phase == 1, view.pixels);
+  render_text_screen(pc::detail::text(), phase == 1, view_pixels);
   view.changed = false;
   view.cursor_phase = phase;
 
@@ -90,7 +92,7 @@ void present_text(std::uint64_t now) {
   SDL_FillRect(s, nullptr, win.mapped[0]);
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   for (int dy = 0; dy < box.h; ++dy) {
-    const std::uint8_t* src = view.pixels[dy * text_pixels_h / box.h];
+    const std::uint8_t* src = view_pixels[dy * text_pixels_h / box.h];
     auto* line = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(box.y + dy) * s->pitch;
     for (int dx = 0; dx < box.w; ++dx) {
       const std::uint32_t colour = win.mapped[src[dx * text_pixels_w / box.w] & 15];
