@@ -366,6 +366,18 @@ class Sk:
         """With gate=True: the pane runs sk now."""
         open(os.path.join(self.tmp, "go"), "w").close()
 
+    def go_after_reading_terminal(self, record=None):
+        """With gate=True: the pane's terminal settings read from outside (and, if asked,
+        everything written to the pane recorded into `record`), then sk started.
+        Returns (the terminal's device, its settings before)."""
+        wait_until(lambda: os.path.exists(os.path.join(self.tmp, "stty.before")), 5, what="the pane's shell")
+        if record:
+            self.tmux("pipe-pane", "-o", "-t", self.session, "cat > '%s'" % record)
+        tty = self.pane_tty()
+        before = tty_settings(tty)
+        self.go()
+        return tty, before
+
     def pane_tty(self):
         """The device of the tmux pane's terminal, e.g. /dev/pts/7."""
         return self.tmux("display-message", "-p", "-t", self.session, "#{pane_tty}").stdout.strip()
@@ -763,10 +775,8 @@ def send_wm_delete(display, win):
         x.XCloseDisplay(dpy)
 
 
-def cover_window(display, win, seconds=0.3):
-    """Lays a window of another client over `win` for `seconds` and takes it away again,
-    so that the program has to paint what it covered once more (Xvfb keeps nothing of a
-    covered window). Through libX11 (ctypes); the cover bypasses the window manager."""
+def window_geometry(display, win):
+    """(x, y, width, height) of the window's inside on the screen, or None."""
     out = subprocess.run(["xwininfo", "-id", str(win)], env=dict(os.environ, DISPLAY=display),
                          capture_output=True, text=True, timeout=10).stdout
     found = {}
@@ -775,7 +785,18 @@ def cover_window(display, win, seconds=0.3):
         if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
             found[key] = int(value.split()[0])
     if len(found) != 4:
+        return None
+    return (found["Absolute upper-left X"], found["Absolute upper-left Y"], found["Width"], found["Height"])
+
+
+def cover_window(display, win, seconds=0.3):
+    """Lays a window of another client over `win` for `seconds` and takes it away again,
+    so that the program has to paint what it covered once more (Xvfb keeps nothing of a
+    covered window). Through libX11 (ctypes); the cover bypasses the window manager."""
+    rect = window_geometry(display, win)
+    if rect is None:
         raise TestFailure("no geometry for window %s" % win)
+    left, top, width, height = rect
     path = ctypes.util.find_library("X11") or "libX11.so.6"
     x = ctypes.CDLL(path)
 
@@ -808,8 +829,7 @@ def cover_window(display, win, seconds=0.3):
         attrs.background_pixel = 0xFF00FF  # a colour the game's palette does not have
         attrs.override_redirect = 1
         cw_back_pixel, cw_override_redirect = 1 << 1, 1 << 9
-        cover = x.XCreateWindow(dpy, x.XDefaultRootWindow(dpy), found["Absolute upper-left X"],
-                                found["Absolute upper-left Y"], found["Width"], found["Height"], 0, 0, 1, None,
+        cover = x.XCreateWindow(dpy, x.XDefaultRootWindow(dpy), left, top, width, height, 0, 0, 1, None,
                                 cw_back_pixel | cw_override_redirect, ctypes.byref(attrs))
         x.XMapRaised(dpy, cover)
         x.XSync(dpy, 0)

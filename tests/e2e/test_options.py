@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
 from test_crash_tone_audio import message_screen  # noqa: E402
 from test_reliability_soak import menu_shown, trail_pixels  # noqa: E402
-from test_window_manager import WindowManager, geometry, wm_state, x_run  # noqa: E402
+from test_window_manager import WindowManager, wm_state, x_run  # noqa: E402
 
 APP_ID = "cz.stezkovka.Stezkovka"
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -158,12 +158,12 @@ def main(sk_path):
             with sklib.Xvfb(1024, 768) as x, WindowManager(x.display), \
                     sklib.Sk(sk_path, x.display, tmux=True, args=["--fullscreen"]) as sk:
                 win = sk.window(timeout=15)
-                sklib.wait_until(lambda: geometry(x.display, win) == (0, 0, 1024, 768), 10,
+                sklib.wait_until(lambda: sklib.window_geometry(x.display, win) == (0, 0, 1024, 768), 10,
                                  what="the window over the whole 1024x768 screen")
                 expect("_NET_WM_STATE_FULLSCREEN" in wm_state(x.display, win), "not in the full-screen state")
                 sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
                 sk.key(win, "alt+Return")
-                sklib.wait_until(lambda: (geometry(x.display, win) or (0, 0, 0, 0))[2:] == (640, 480), 10,
+                sklib.wait_until(lambda: (sklib.window_geometry(x.display, win) or (0, 0, 0, 0))[2:] == (640, 480), 10,
                                  what="Alt+Enter to give the window its 640x480")
 
         results.check("--fullscreen: over the whole screen; Alt+Enter gives the window", full_screen)

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_analysis as aa  # noqa: E402
 import sklib  # noqa: E402
 from test_match_keys import arena_drawn, blue_pixels, menu_stripes  # noqa: E402
-from test_window_manager import WindowManager, geometry  # noqa: E402
+from test_window_manager import WindowManager  # noqa: E402
 
 SCREEN = (1024, 768)
 PAUSE_SECONDS = 4.0
@@ -117,15 +117,15 @@ def run_checks(results, display, sk, state):
     results.check("paused, the window covered and uncovered is painted again as it was", repaints_while_paused)
 
     def fullscreen_while_paused():
-        old = geometry(display, win)
+        old = sklib.window_geometry(display, win)
         sk.key(win, "alt+Return")
-        sklib.wait_until(lambda: geometry(display, win) == (0, 0) + SCREEN, 10, interval=0.05,
+        sklib.wait_until(lambda: sklib.window_geometry(display, win) == (0, 0) + SCREEN, 10, interval=0.05,
                          what="the window to cover the whole screen")
         # 1024 x 768 holds the page at scale 1, in the middle: it shows the same page.
         full = sk.wait_for_screen(win, lambda shot: shot.view == (192, 144, 640, 480) and shot.game_pixels()
                                   == before.game_pixels(), timeout=10, what="the paused page in the whole screen")
         sk.key(win, "alt+Return")
-        sklib.wait_until(lambda: (geometry(display, win) or (0, 0, 0, 0))[2:] == old[2:], 10, interval=0.05,
+        sklib.wait_until(lambda: (sklib.window_geometry(display, win) or (0, 0, 0, 0))[2:] == old[2:], 10, interval=0.05,
                          what="the window to get its old size back")
         sk.wait_for_screen(win, lambda shot: same_picture(before, shot), timeout=5,
                            what="the paused page in the window again")

@@ -32,18 +32,6 @@ FAREWELL_LAST = "        Hru muzete znovu spustit napsanim 'sk'"
 BAND = "\u2591\u2592\u2593"
 
 
-def started(sk, record=None):
-    """With gate=True: the terminal read from outside (and, if asked, everything written
-    to the pane recorded into `record`), then sk started."""
-    sklib.wait_until(lambda: os.path.exists(os.path.join(sk.tmp, "stty.before")), 5, what="the pane's shell")
-    if record:
-        sk.tmux("pipe-pane", "-o", "-t", sk.session, "cat > '%s'" % record)
-    tty = sk.pane_tty()
-    before = sklib.tty_settings(tty)
-    sk.go()
-    return tty, before
-
-
 def as_before(tty, before):
     after = sklib.tty_settings(tty)
     if after != before:
@@ -55,7 +43,7 @@ def closed_descriptors(sk_path, redirections):
         env = {"SDL_AUDIODRIVER": "nosuchdriver"}
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, gate=True, env=env,
                                          command='"{sk}" ' + redirections) as sk:
-            tty, before = started(sk)
+            tty, before = sk.go_after_reading_terminal()
             win = sk.window(timeout=20)
             sk.wait_for_screen(win, menu_shown, timeout=20, what="the menu")
             time.sleep(0.3)
@@ -77,7 +65,7 @@ def plain_console(sk_path, term):
         command = ('TERM=%s "{sk}"' % term) if term else 'env -u TERM "{sk}"'
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, gate=True, command=command) as sk:
             record = os.path.join(sk.tmp, "written")
-            tty, before = started(sk, record)
+            tty, before = sk.go_after_reading_terminal(record)
             win = sk.window(timeout=20)
             sk.wait_for_screen(win, menu_shown, timeout=20, what="the menu")
             leave(sk, win)
@@ -112,7 +100,7 @@ def plain_console(sk_path, term):
 def break_at_prompt(sk_path, how):
     def run():
         with sklib.Sk(sk_path, display=None, tmux=True, gate=True) as sk:
-            tty, before = started(sk)
+            tty, before = sk.go_after_reading_terminal()
             sklib.wait_until(lambda: PROMPT in sk.terminal(), 10, what="the key prompt")
             time.sleep(0.2)
             if how == "Ctrl+C":

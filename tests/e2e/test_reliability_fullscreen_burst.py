@@ -15,7 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
 from test_reliability_soak import start_demonstration  # noqa: E402
-from test_window_manager import WindowManager, geometry, wm_state  # noqa: E402
+from test_window_manager import WindowManager, wm_state  # noqa: E402
 
 SCREEN = (1600, 1200)
 BURSTS = [2, 3, 1, 4, 5, 7, 10]
@@ -26,7 +26,7 @@ def settled_state(display, win):
     last = [None, 0.0]
 
     def steady():
-        now = ("_NET_WM_STATE_FULLSCREEN" in wm_state(display, win), geometry(display, win))
+        now = ("_NET_WM_STATE_FULLSCREEN" in wm_state(display, win), sklib.window_geometry(display, win))
         if now != last[0]:
             last[0], last[1] = now, time.monotonic()
             return None

@@ -36,14 +36,6 @@ def sanitizer_env():
     }
 
 
-def started(sk):
-    sklib.wait_until(lambda: os.path.exists(os.path.join(sk.tmp, "stty.before")), 5, what="the pane's shell")
-    tty = sk.pane_tty()
-    before = sklib.tty_settings(tty)
-    sk.go()
-    return tty, before
-
-
 def main(sk_path):
     results = sklib.Results()
     if not os.path.exists(SUPPRESSIONS):
@@ -53,7 +45,7 @@ def main(sk_path):
     def whole_match():
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, gate=True, env=sanitizer_env(),
                                          command='"{sk}" 2>"{tmp}/err"') as sk:
-            tty, before = started(sk)
+            tty, before = sk.go_after_reading_terminal()
             win = sk.window(timeout=60)
             start_demonstration(sk, win)
             began = time.monotonic()
@@ -77,7 +69,7 @@ def main(sk_path):
     def crash_report_kept():
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, gate=True, env=sanitizer_env(),
                                          command='ulimit -c 0; "{sk}" 2>"{tmp}/err"') as sk:
-            tty, before = started(sk)
+            tty, before = sk.go_after_reading_terminal()
             win = sk.window(timeout=60)
             sk.wait_for_screen(win, menu_shown, timeout=60, what="the menu")
             os.kill(sk.sk_pid(), signal.SIGSEGV)

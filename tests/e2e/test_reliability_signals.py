@@ -37,15 +37,6 @@ def name_of(sig):
         return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
 
 
-def started(sk):
-    """With gate=True: the terminal's settings read from outside, then sk started."""
-    sklib.wait_until(lambda: os.path.exists(os.path.join(sk.tmp, "stty.before")), 5, what="the pane's shell")
-    tty = sk.pane_tty()
-    before = sklib.tty_settings(tty)
-    sk.go()
-    return tty, before
-
-
 def as_before(tty, before, what):
     after = sklib.tty_settings(tty)
     if after != before:
@@ -57,7 +48,7 @@ def ending_signal(sk_path, sig):
         # No core files from the crash signals: their dying is what is checked.
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, gate=True,
                                          command='ulimit -c 0; "{sk}" 2>"{tmp}/err"') as sk:
-            tty, before = started(sk)
+            tty, before = sk.go_after_reading_terminal()
             win = sk.window(timeout=20)
             sk.wait_for_screen(win, menu_shown, timeout=20, what="the menu")
             if not sklib.game_mode(sklib.tty_flags(tty)):
@@ -74,7 +65,7 @@ def console_reader_gone(sk_path, reader, until_the_end):
     def run():
         command = '{ "{sk}"; echo $? > "{tmp}/sk.rc"; } | ' + reader
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, gate=True, command=command) as sk:
-            tty, before = started(sk)
+            tty, before = sk.go_after_reading_terminal()
             rc_file = os.path.join(sk.tmp, "sk.rc")
             if until_the_end:
                 win = sk.window(timeout=20)

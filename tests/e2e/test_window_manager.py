@@ -70,19 +70,6 @@ def x_run(display, *cmd, check=False):
                           timeout=10, check=check)
 
 
-def geometry(display, win):
-    """(x, y, width, height) of the window's inside on the screen."""
-    out = x_run(display, "xwininfo", "-id", str(win)).stdout
-    found = {}
-    for line in out.splitlines():
-        key, _, value = line.strip().partition(":")
-        if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-            found[key] = int(value.split()[0])
-    if len(found) != 4:
-        return None
-    return (found["Absolute upper-left X"], found["Absolute upper-left Y"], found["Width"], found["Height"])
-
-
 def wm_state(display, win):
     return x_run(display, "xprop", "-id", str(win), "_NET_WM_STATE").stdout
 
@@ -132,7 +119,7 @@ class Frame:
 
 
 def snapshot(display, win):
-    rect = geometry(display, win)
+    rect = sklib.window_geometry(display, win)
     if rect is None:
         raise sklib.TestFailure("no geometry for window %s" % win)
     return Frame(display, rect)
@@ -244,7 +231,7 @@ def run_checks(results, display, sk):
     state = {}
 
     def wait_geometry(win, rect_ok, what, timeout=10):
-        return sklib.wait_until(lambda: (lambda g: g if g and rect_ok(g) else None)(geometry(display, win)),
+        return sklib.wait_until(lambda: (lambda g: g if g and rect_ok(g) else None)(sklib.window_geometry(display, win)),
                                 timeout, interval=0.05, what=what)
 
     def wait_frame(win, problem, timeout=10, what="the window"):
@@ -391,7 +378,7 @@ def run_checks(results, display, sk):
         return None
 
     def fullscreen():
-        old = geometry(display, win)
+        old = sklib.window_geometry(display, win)
         before = arena(snapshot(display, win))
         sk.key(win, "alt+Return")
         g = wait_geometry(win, lambda g: g == (0, 0) + SCREEN, "the window to cover the whole screen")
