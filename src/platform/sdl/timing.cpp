@@ -45,7 +45,7 @@ constexpr std::uint64_t most_wake_latency_us = 60;
 // and sleeps again, aimed by the clock's new lag.
 void sleep_until(std::uint64_t deadline_us) {
   std::uint64_t now = now_us();
-  while (now + most_wake_latency_us < deadline_us) {
+  if (now + most_wake_latency_us < deadline_us) {
     const std::uint64_t aim = deadline_us - wake_latency_us;
     const std::uint64_t wake_ns = aim * 1000u + game_clock_lag_ns();
     timespec t{};
@@ -61,7 +61,6 @@ void sleep_until(std::uint64_t deadline_us) {
       ++wake_latency_us;
     else if (late < wake_latency_us)
       --wake_latency_us;
-    break;
   }
   while (now < deadline_us) now = now_us();
 }
