@@ -67,7 +67,7 @@ std::uint32_t choose_input_delay_ms(std::vector<std::uint64_t> rtt_us) {
   const std::uint64_t jitter = deviation / rtt_us.size();
   const std::uint64_t us = median / 2 + 2 * jitter + (promise_period_ms + 2) * 1000u;
   const std::uint64_t ms = (us + 999u) / 1000u;
-  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(ms, least_input_delay_ms, most_input_delay_ms));
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(ms, min_input_delay_ms, max_input_delay_ms));
 }
 
 std::optional<key_code> map_key_for_seat(seat typed_on, bool in_match, key_code key) {
@@ -103,7 +103,7 @@ bool lockstep::local_key(key_code key, std::uint64_t now_us) {
   const std::optional<key_code> mapped = map_key_for_seat(me_, in_match_, key);
   if (!mapped) return false;
   // A storm of keys: one PC's buffer would have dropped them too.
-  if (unsent_.size() >= keys_per_input) return false;
+  if (unsent_.size() >= max_keys_per_input) return false;
   std::uint32_t at = position(now_us) + delay_;
   if (promised_ && at <= *promised_) at = *promised_ + 1;
   if (!unsent_.empty() && at < unsent_.back().at_ms) at = unsent_.back().at_ms;
@@ -121,32 +121,33 @@ bool lockstep::send_due(std::uint64_t now_us, std::uint64_t wall_ms) const {
   return since >= promise_period_ms && (!promised_ || promise > *promised_);
 }
 
-input_batch lockstep::take_outgoing(std::uint64_t now_us, std::uint64_t wall_ms) {
-  input_batch out;
+input lockstep::take_outgoing(std::uint64_t now_us, std::uint64_t wall_ms) {
+  input out;
   out.upto_ms = position(now_us) + delay_ - 1;
   if (promised_) out.upto_ms = std::max(out.upto_ms, *promised_);
-  out.keys.assign(unsent_.begin(), unsent_.end());
+  for (const timed_key& k : unsent_) out.keys[out.count++] = key{k.at_ms, k.key.value, k.key.extended};
   unsent_.clear();
-  if (!out.keys.empty()) out.upto_ms = std::max(out.upto_ms, out.keys.back().at_ms);
+  if (out.count > 0) out.upto_ms = std::max(out.upto_ms, out.keys[out.count - 1].at_ms);
   promised_ = out.upto_ms;
   last_sent_wall_ms_ = wall_ms;
   sent_any_ = true;
   return out;
 }
 
-bool lockstep::take_remote(const input_batch& in, std::string& why) {
+bool lockstep::take_remote(const input& in, std::string& why) {
   if (alone_) return true;  // gone for good: nothing more of it counts
   if (remote_any_ && in.upto_ms < remote_upto_) {
     why = "the other side took back a promise (" + std::to_string(in.upto_ms) + " ms after " +
           std::to_string(remote_upto_) + " ms)";
     return false;
   }
-  if (in.keys.size() > keys_per_input) {
+  if (in.count > max_keys_per_input) {
     why = "the other side sent too many keys at once";
     return false;
   }
   std::uint32_t last = 0;
-  for (const timed_key& k : in.keys) {
+  for (std::size_t i = 0; i < in.count; ++i) {
+    const key& k = in.keys[i];
     if ((remote_any_ && k.at_ms <= remote_upto_) || k.at_ms < last || k.at_ms > in.upto_ms ||
         k.at_ms <= done_ms_) {
       why = "the other side sent a key out of order (at " + std::to_string(k.at_ms) + " ms)";
@@ -154,7 +155,8 @@ bool lockstep::take_remote(const input_batch& in, std::string& why) {
     }
     last = k.at_ms;
   }
-  for (const timed_key& k : in.keys) remote_due_.push_back(k);
+  for (std::size_t i = 0; i < in.count; ++i)
+    remote_due_.push_back(timed_key{in.keys[i].at_ms, key_code{in.keys[i].extended, in.keys[i].value}});
   remote_upto_ = in.upto_ms;
   remote_any_ = true;
   return true;
@@ -200,8 +202,8 @@ std::vector<key_code> lockstep::wait_ends(std::uint32_t end_ms) {
   return due;
 }
 
-bool lockstep::compare(const hash_point& a, const hash_point& b, std::string& why) const {
-  if (a.at_ms == b.at_ms && a.round == b.round && a.hash == b.hash) return true;
+bool lockstep::compare(const hash& a, const hash& b, std::string& why) const {
+  if (a.at_ms == b.at_ms && a.round == b.round && a.value == b.value) return true;
   why = "the two games differ at match " + std::to_string(a.match) + ", tick " + std::to_string(a.tick) +
         " (here round " + std::to_string(a.round) + " at " + std::to_string(a.at_ms) + " ms, there round " +
         std::to_string(b.round) + " at " + std::to_string(b.at_ms) + " ms)";
@@ -212,9 +214,9 @@ namespace {
 
 // A point the other side hashed before `before_ms` that this side never reached: the two
 // games went different ways.
-bool unmatched_before(const std::map<std::pair<std::uint32_t, std::uint32_t>, hash_point>& pending,
+bool unmatched_before(const std::map<std::pair<std::uint32_t, std::uint32_t>, hash>& pending,
                       std::uint32_t before_ms, const char* who, std::string& why) {
-  for (const auto& [key, h] : pending) {
+  for (const auto& [point, h] : pending) {
     if (h.at_ms < before_ms) {
       why = std::string("the two games differ: ") + who + " match " + std::to_string(h.match) + ", tick " +
             std::to_string(h.tick) + " at " + std::to_string(h.at_ms) + " ms, the other did not";
@@ -224,13 +226,13 @@ bool unmatched_before(const std::map<std::pair<std::uint32_t, std::uint32_t>, ha
   return false;
 }
 
-bool take_hash(std::map<std::pair<std::uint32_t, std::uint32_t>, hash_point>& mine,
-               std::map<std::pair<std::uint32_t, std::uint32_t>, hash_point>& theirs, const hash_point& h,
+bool take_hash(std::map<std::pair<std::uint32_t, std::uint32_t>, hash>& mine,
+               std::map<std::pair<std::uint32_t, std::uint32_t>, hash>& theirs, const hash& h,
                const char* who_theirs, std::string& why) {
-  const auto key = std::make_pair(h.match, h.tick);
-  if (mine.count(key)) return true;  // a round's end on a thousandth tick: one point
+  const auto point = std::make_pair(h.match, h.tick);
+  if (mine.count(point)) return true;  // a round's end on a thousandth tick: one point
   if (unmatched_before(theirs, h.at_ms, who_theirs, why)) return false;
-  mine[key] = h;
+  mine[point] = h;
   if (mine.size() > most_unanswered_hashes) {
     why = "the other side does not answer the state hashes";
     return false;
@@ -240,35 +242,35 @@ bool take_hash(std::map<std::pair<std::uint32_t, std::uint32_t>, hash_point>& mi
 
 }  // namespace
 
-bool lockstep::settled(std::pair<std::uint32_t, std::uint32_t> key) {
-  if (std::find(settled_.begin(), settled_.end(), key) != settled_.end()) return true;
+bool lockstep::settled(point_key point) {
+  if (std::find(settled_.begin(), settled_.end(), point) != settled_.end()) return true;
   return false;
 }
 
-void lockstep::settle(std::pair<std::uint32_t, std::uint32_t> key) {
-  settled_.push_back(key);
+void lockstep::settle(point_key point) {
+  settled_.push_back(point);
   if (settled_.size() > settled_kept) settled_.pop_front();
 }
 
-bool lockstep::local_hash(const hash_point& h, std::string& why) {
-  const auto key = std::make_pair(h.match, h.tick);
-  if (settled(key)) return true;  // a round's end on a thousandth tick: one point
-  if (auto it = theirs_.find(key); it != theirs_.end()) {
-    const hash_point theirs = it->second;
+bool lockstep::local_hash(const hash& h, std::string& why) {
+  const auto point = std::make_pair(h.match, h.tick);
+  if (settled(point)) return true;  // a round's end on a thousandth tick: one point
+  if (auto it = theirs_.find(point); it != theirs_.end()) {
+    const hash theirs = it->second;
     theirs_.erase(it);
-    settle(key);
+    settle(point);
     return compare(h, theirs, why);
   }
   return take_hash(mine_, theirs_, h, "the other side reached", why);
 }
 
-bool lockstep::remote_hash(const hash_point& h, std::string& why) {
-  const auto key = std::make_pair(h.match, h.tick);
-  if (settled(key)) return true;
-  if (auto it = mine_.find(key); it != mine_.end()) {
-    const hash_point mine = it->second;
+bool lockstep::remote_hash(const hash& h, std::string& why) {
+  const auto point = std::make_pair(h.match, h.tick);
+  if (settled(point)) return true;
+  if (auto it = mine_.find(point); it != mine_.end()) {
+    const hash mine = it->second;
     mine_.erase(it);
-    settle(key);
+    settle(point);
     return compare(mine, h, why);
   }
   return take_hash(theirs_, mine_, h, "this side reached", why);

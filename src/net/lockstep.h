@@ -17,14 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "net/messages.h"
 #include "platform/common/pc_keys.h"
 
 namespace net {
 
 using pc::detail::key_code;
 
-// A getch that waits is cut into slices this long, counted from its start.
-constexpr std::uint32_t getch_slice_ms = 10;
 // Promises of nothing typed go out at most this often (wall time); a key goes at once.
 constexpr std::uint64_t promise_period_ms = 6;
 // A side in a room says something at least this often, or the server takes it for gone.
@@ -33,38 +32,15 @@ constexpr std::uint64_t keep_alive_ms = 2000;
 constexpr std::uint64_t going_away_ms = 10000;
 // State hashes are compared at every round's end and every this many ticks.
 constexpr std::uint32_t hash_every_ticks = 1000;
-// One INPUT carries at most this many keys.
-constexpr std::size_t keys_per_input = 32;
-// The input delay the host may choose.
-constexpr std::uint32_t least_input_delay_ms = 2;
-constexpr std::uint32_t most_input_delay_ms = 250;
-
-enum class seat : std::uint8_t { host = 0, guest = 1 };
-
 // A key put in at game time `at_ms` (the end of the first wait that ends at or after it).
 struct timed_key {
   std::uint32_t at_ms = 0;
   key_code key;
 };
 
-// What one INPUT says: every key of the sender with at_ms <= upto_ms has been sent.
-struct input_batch {
-  std::uint32_t upto_ms = 0;
-  std::vector<timed_key> keys;
-};
-
-// A state hash at a point of the game.
-struct hash_point {
-  std::uint32_t at_ms = 0;
-  std::uint32_t match = 0;
-  std::uint16_t round = 0;
-  std::uint32_t tick = 0;
-  std::uint64_t hash = 0;
-};
-
 // The input delay from the round trip measured through the server: half the median
 // round trip, twice its jitter, the promise period (a promise may wait that long to go
-// out) and 2 ms, rounded up, within least_input_delay_ms..most_input_delay_ms.
+// out) and 2 ms, rounded up, within min_input_delay_ms..max_input_delay_ms.
 // `rtt_us` must not be empty.
 std::uint32_t choose_input_delay_ms(std::vector<std::uint64_t> rtt_us);
 
@@ -76,6 +52,7 @@ std::optional<key_code> map_key_for_seat(seat typed_on, bool in_match, key_code 
 
 class lockstep {
  public:
+  // `me`: host or guest (a watcher runs no lockstep of its own).
   lockstep(seat me, std::uint32_t input_delay_ms);
 
   seat me() const { return me_; }
@@ -104,13 +81,14 @@ class lockstep {
   // Whether an INPUT should go out at `wall_ms`: a key waits, or the promise has grown
   // and the period has passed, or nothing was said for keep_alive_ms.
   bool send_due(std::uint64_t now_us, std::uint64_t wall_ms) const;
-  // The INPUT to send now (at most keys_per_input keys; more wait for the next one).
-  input_batch take_outgoing(std::uint64_t now_us, std::uint64_t wall_ms);
+  // The INPUT to send now: every key not yet sent (never more than max_keys_per_input
+  // wait: local_key drops the rest) and the promise.
+  input take_outgoing(std::uint64_t now_us, std::uint64_t wall_ms);
 
   // --- The other side ---
   // An INPUT of the other side, already decoded by the checked reader. False with a
   // reason when it breaks the order of promises (then the network game ends).
-  bool take_remote(const input_batch& in, std::string& why);
+  bool take_remote(const input& in, std::string& why);
   // The other side left (may come back), came back, or is gone for good.
   void peer_left(std::uint64_t wall_ms);
   void peer_back();
@@ -138,11 +116,11 @@ class lockstep {
   // --- Hashes ---
   // This side's hash at a point; the other's. False with a one-line reason when the two
   // hashes of one point differ.
-  bool local_hash(const hash_point& h, std::string& why);
-  bool remote_hash(const hash_point& h, std::string& why);
+  bool local_hash(const hash& h, std::string& why);
+  bool remote_hash(const hash& h, std::string& why);
 
  private:
-  bool compare(const hash_point& mine, const hash_point& theirs, std::string& why) const;
+  bool compare(const hash& mine, const hash& theirs, std::string& why) const;
   using point_key = std::pair<std::uint32_t, std::uint32_t>;  // (match, tick)
   bool settled(point_key key);
   void settle(point_key key);
@@ -173,7 +151,7 @@ class lockstep {
   bool paused_ = false;
 
   // Hashes not yet matched by the other side's, by (match, tick).
-  std::map<point_key, hash_point> mine_, theirs_;
+  std::map<point_key, hash> mine_, theirs_;
   // Points both sides hashed, the latest few: a second hash of one point is the same point.
   static constexpr std::size_t settled_kept = 8;
   std::deque<point_key> settled_;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using net::input_batch;
+using net::input;
 using net::key_code;
 using net::lockstep;
 using net::seat;
@@ -52,7 +52,7 @@ script make_script(std::mt19937& rng, std::size_t n) {
 // own latency, so several may come at once and the two directions interleave freely.
 struct link {
   std::uint64_t base_us, jitter_us;
-  std::deque<std::pair<std::uint64_t, input_batch>> flight;
+  std::deque<std::pair<std::uint64_t, input>> flight;
   std::uint64_t last_arrival = 0;
   std::size_t sent = 0;
 };
@@ -117,6 +117,14 @@ void deliver(link& l, side& to, std::uint64_t now) {
     ASSERT_TRUE(to.ls.take_remote(l.flight.front().second, why)) << why;
     l.flight.pop_front();
   }
+}
+
+// An INPUT of plain keys.
+input in(std::uint32_t upto, std::initializer_list<std::pair<std::uint32_t, char>> keys) {
+  input m;
+  m.upto_ms = upto;
+  for (const auto& [at, c] : keys) m.keys[m.count++] = net::key{at, static_cast<std::uint8_t>(c), false};
+  return m;
 }
 
 const key_code typed_keys[] = {
@@ -215,7 +223,7 @@ TEST(Lockstep, InputDelayFromTheRoundTrip) {
       {{100, 100, 100}, 9},                      // loopback: the period and 2 ms, rounded up
       {{40000, 40000, 40000}, 28},               // 20 + 6 + 2
       {{30000, 40000, 50000}, 42},               // jitter 6.67 ms counted twice: 20 + 13.3 + 8
-      {{1000000, 1000000}, net::most_input_delay_ms},
+      {{1000000, 1000000}, net::max_input_delay_ms},
   };
   for (const row& r : rows) EXPECT_EQ(net::choose_input_delay_ms(r.rtt_us), r.want_ms);
 }
@@ -261,13 +269,13 @@ TEST(Lockstep, AWaitEndsOnlyWithThePromiseAndKeysGoInByTimeThenSeat) {
   ASSERT_TRUE(host.local_key({false, '2'}, 2000));
   EXPECT_FALSE(host.may_end(10));
   std::string why;
-  const input_batch from_guest = guest.take_outgoing(3000, 3);
-  const input_batch from_host = host.take_outgoing(3000, 3);
+  const input from_guest = guest.take_outgoing(3000, 3);
+  const input from_host = host.take_outgoing(3000, 3);
   EXPECT_EQ(from_guest.upto_ms, 7u);  // at 3, anything typed from now on is at 8 or later
   ASSERT_TRUE(host.take_remote(from_guest, why)) << why;
   ASSERT_TRUE(guest.take_remote(from_host, why)) << why;
   EXPECT_FALSE(host.may_end(10));  // promised up to 8 only
-  const input_batch later = guest.take_outgoing(10000, 10);
+  const input later = guest.take_outgoing(10000, 10);
   EXPECT_EQ(later.upto_ms, 14u);
   ASSERT_TRUE(host.take_remote(later, why)) << why;
   ASSERT_TRUE(host.may_end(10));
@@ -281,18 +289,18 @@ TEST(Lockstep, AWaitEndsOnlyWithThePromiseAndKeysGoInByTimeThenSeat) {
 TEST(Lockstep, APeerThatBreaksTheOrderIsRefused) {
   lockstep host(seat::host, 5);
   std::string why;
-  ASSERT_TRUE(host.take_remote({20, {{15, {false, 'a'}}}}, why));
-  EXPECT_FALSE(host.take_remote({19, {}}, why));  // a promise taken back
-  EXPECT_FALSE(host.take_remote({30, {{20, {false, 'a'}}}}, why));  // a key inside a promise made
-  EXPECT_FALSE(host.take_remote({30, {{25, {false, 'a'}}, {24, {false, 'b'}}}}, why));
-  EXPECT_FALSE(host.take_remote({30, {{31, {false, 'a'}}}}, why));  // beyond its own promise
-  EXPECT_TRUE(host.take_remote({30, {{21, {false, 'a'}}}}, why)) << why;
+  ASSERT_TRUE(host.take_remote(in(20, {{15, 'a'}}), why));
+  EXPECT_FALSE(host.take_remote(in(19, {}), why));  // a promise taken back
+  EXPECT_FALSE(host.take_remote(in(30, {{20, 'a'}}), why));  // a key inside a promise made
+  EXPECT_FALSE(host.take_remote(in(30, {{25, 'a'}, {24, 'b'}}), why));
+  EXPECT_FALSE(host.take_remote(in(30, {{31, 'a'}}), why));  // beyond its own promise
+  EXPECT_TRUE(host.take_remote(in(30, {{21, 'a'}}), why)) << why;
 }
 
 TEST(Lockstep, TheRemainingSideWaitsTenSecondsThenPlaysAlone) {
   lockstep guest(seat::guest, 5);
   std::string why;
-  ASSERT_TRUE(guest.take_remote({100, {}}, why));
+  ASSERT_TRUE(guest.take_remote(in(100, {}), why));
   guest.peer_left(1000);
   guest.check_away(1000 + net::going_away_ms - 1);
   EXPECT_TRUE(guest.away());
@@ -300,7 +308,7 @@ TEST(Lockstep, TheRemainingSideWaitsTenSecondsThenPlaysAlone) {
   guest.check_away(1000 + net::going_away_ms);
   EXPECT_TRUE(guest.alone());
   EXPECT_TRUE(guest.may_end(200));
-  ASSERT_TRUE(guest.take_remote({300, {{250, {false, 'a'}}}}, why));  // counts no more
+  ASSERT_TRUE(guest.take_remote(in(300, {{250, 'a'}}), why));  // counts no more
   guest.wait_begins(0, 400, 0);
   EXPECT_TRUE(guest.wait_ends(400).empty());
 }
@@ -325,12 +333,12 @@ TEST(Lockstep, PromisesGoOutBatchedAndKeysAtOnce) {
   EXPECT_FALSE(host.send_due(net::promise_period_ms * 1000 + 100, net::promise_period_ms + 1));
   ASSERT_TRUE(host.local_key({false, 'a'}, net::promise_period_ms * 1000 + 200));
   EXPECT_TRUE(host.send_due(net::promise_period_ms * 1000 + 200, net::promise_period_ms + 1));
-  const input_batch b = host.take_outgoing(net::promise_period_ms * 1000 + 200, net::promise_period_ms + 1);
-  ASSERT_EQ(b.keys.size(), 1u);
+  const input b = host.take_outgoing(net::promise_period_ms * 1000 + 200, net::promise_period_ms + 1);
+  ASSERT_EQ(b.count, 1u);
   EXPECT_GE(b.upto_ms, b.keys[0].at_ms);
   // A key typed at once after gets a later time than what was just promised.
   ASSERT_TRUE(host.local_key({false, 'b'}, net::promise_period_ms * 1000 + 300));
-  EXPECT_GT(host.take_outgoing(net::promise_period_ms * 1000 + 300, 7).keys.at(0).at_ms, b.upto_ms);
+  EXPECT_GT(host.take_outgoing(net::promise_period_ms * 1000 + 300, 7).keys[0].at_ms, b.upto_ms);
   // Paused (no promise grows): only the keep-alive.
   lockstep idle(seat::guest, 5);
   idle.take_outgoing(0, 0);
@@ -341,15 +349,15 @@ TEST(Lockstep, PromisesGoOutBatchedAndKeysAtOnce) {
 TEST(Lockstep, HashesOfOnePointAreCompared) {
   lockstep a(seat::host, 5), b(seat::guest, 5);
   std::string why;
-  const net::hash_point p{5000, 1, 2, 1000, 0xABCDu};
+  const net::hash p{5000, 1, 2, 1000, 0xABCDu};
   ASSERT_TRUE(a.local_hash(p, why));
   ASSERT_TRUE(a.remote_hash(p, why)) << why;
   ASSERT_TRUE(a.remote_hash(p, why)) << why;  // the same point again (a round's end on tick 1000)
-  net::hash_point q = p;
+  net::hash q = p;
   q.tick = 2000;
   q.at_ms = 10000;
   ASSERT_TRUE(b.remote_hash(q, why));
-  q.hash = 0xABCEu;
+  q.value = 0xABCEu;
   EXPECT_FALSE(b.local_hash(q, why));
   EXPECT_NE(why.find("tick 2000"), std::string::npos) << why;
   // One side reached a point the other passed without reaching it.
