@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "launch/launch_options.h"
 
+#include "launch/network_options.h"
+
 #include <charconv>
 
 namespace launch {
@@ -48,7 +50,8 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
       arg = arg.substr(0, eq);
       has_value = true;
     }
-    const bool takes_value = arg == "--scale" || arg == "--console" || arg == "--record" || arg == "--replay";
+    const bool takes_value = arg == "--scale" || arg == "--console" || arg == "--record" || arg == "--replay" ||
+                             arg == "--host" || arg == "--join" || arg == "--room";
     if (!takes_value && has_value) {
       error = "option '" + std::string(arg) + "' takes no value";
       return false;
@@ -89,6 +92,8 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
         return false;
       }
       (arg == "--record" ? o.record_path : o.replay_path) = std::string(value);
+    } else if (arg == "--host" || arg == "--join" || arg == "--room") {
+      if (!parse_network_option(arg, value, o, error)) return false;
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;
@@ -102,7 +107,7 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
     error = "--fast plays a recording back: it needs --replay FILE";
     return false;
   }
-  return true;
+  return check_network_options(o, error);
 }
 
 std::vector<std::string> read_settings_file(std::string_view text, std::string_view file_name,
@@ -167,6 +172,10 @@ std::string usage_text() {
          "  --replay FILE     play FILE back in the window\n"
          "  --fast            with --replay: play it back without a window, as fast as\n"
          "                    it goes, and print the outcome of every match\n"
+         "  --host ADDR       play over the network: open a room on the server at ADDR\n"
+         "                    (HOST:PORT); its code shows in the terminal and the title\n"
+         "  --join ADDR       play over the network: join a room on the server at ADDR\n"
+         "  --room NAME       the room's name (6 to 16 of A-Z a-z 0-9 -); --join needs it\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"

@@ -293,6 +293,8 @@ int start_network_game(const network_options& options, const host_hooks& hooks, 
 
 bool network_game() { return game != nullptr && game->ls.has_value(); }
 
+bool is_host() { return game != nullptr && game->me == seat::host; }
+
 void typed(key_code key) {
   {
     const std::lock_guard<std::mutex> g(game->lock);

@@ -52,6 +52,8 @@ int start_network_game(const network_options& options, const host_hooks& hooks, 
 
 // One is running (start_network_game succeeded).
 bool network_game();
+// This side opened the room (green) or joined it (blue).
+bool is_host();
 
 // --- The host's hooks (the game's thread) -------------------------------------------
 // A key typed on this PC's keyboard or pad.

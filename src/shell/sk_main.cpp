@@ -10,9 +10,12 @@
 #include <string>
 
 #include "launch/launch_options.h"
+#include "platform/common/replay_session.h"
 #include "platform/launch.h"
+#include "platform/sdl/network_play.h"
 #include "replay/replay_launch.h"
 #include "shell/flow.h"
+#include "shell/rules_version.h"
 
 namespace {
 
@@ -62,6 +65,26 @@ void read_settings(launch::launch_options& options) {
     std::fprintf(stderr, "sk: %s\n", warning.c_str());
 }
 
+// --host or --join: the room, the other player and the start agreed before the game
+// runs; the play log's matches and ticks drive the keys' mapping and the state hashes.
+int start_network_game(const launch::launch_options& o) {
+  net::network_options n;
+  n.host = !o.host_server.empty();
+  n.server = n.host ? o.host_server : o.join_server;
+  n.room = o.room;
+  const int code = pc::sdl::start_network_play(n, sk::rules_version);
+  if (code != 0) return code;
+  pc::replay::observe({
+      [](const pc::match_settings&) { net::match_begins(); },
+      [] {
+        const pc::replay::progress& p = pc::replay::where();
+        net::tick_ends(static_cast<std::uint32_t>(p.match_ticks), p.rounds);
+      },
+      [](int, int, std::uint64_t) { net::match_ends(); },
+  });
+  return 0;
+}
+
 pc::launch_settings for_the_platform(const launch::launch_options& o) {
   pc::launch_settings s;
   s.fullscreen = o.fullscreen;
@@ -97,6 +120,9 @@ int main(int argc, char** argv) {
   if (!options.replay_path.empty() && !replay::start_window_playback(options.replay_path, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
+  }
+  if (!options.host_server.empty() || !options.join_server.empty()) {
+    if (const int code = start_network_game(options); code != 0) return code;
   }
   if (!options.record_path.empty() && !replay::start_recording(options.record_path, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());

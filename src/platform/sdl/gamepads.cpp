@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/gamepads.h"
+#include "platform/sdl/network_play.h"
 
 #include <SDL2/SDL.h>
 
@@ -75,9 +76,9 @@ void press(int place, pad_button button) {
   if (pause_ends_with_key()) return;  // the key that ends a pause is swallowed
   const pc::detail::key_code last = input().keys.last_in;
   const bool after_escape = !last.extended && last.value == escape_byte;
-  const pad_player player = place == 0 ? pad_player::green : pad_player::blue;
+  const pad_player player = pad_player_for(place);
   const int key_place = pc::detail::pad_key_place(player, button, after_escape);
-  if (key_place != 0) pc::detail::key_push_all(input().keys, pc::detail::pc_key(key_place, 0));
+  if (key_place != 0) type_keys(pc::detail::pc_key(key_place, 0));
 }
 
 }  // namespace

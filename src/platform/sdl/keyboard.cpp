@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/common/replay_tap.h"
+#include "platform/sdl/network_play.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
@@ -50,7 +51,7 @@ int live_kbhit() {
   terminal_attend();
   if (window_open())
     window_service(now_us(), true);
-  else
+  else if (!network_on())
     terminal_read_keys(input().keys, 0);
   take_signals();
   if (input().break_pending) run_break_handler();
@@ -58,6 +59,7 @@ int live_kbhit() {
 }
 
 int live_getch() {
+  if (network_on()) return network_getch();
   services_start();
   for (;;) {
     terminal_attend();
@@ -74,7 +76,7 @@ int live_getch() {
   }
 }
 
-std::uint64_t live_now_ms() { return now_us() / 1000u; }
+std::uint64_t live_now_ms() { return network_on() ? network_now_ms() : now_us() / 1000u; }
 
 // A recording keeps, and a playback gives, what these answer.
 constexpr replay::live_keyboard live{live_kbhit, live_getch, live_now_ms};

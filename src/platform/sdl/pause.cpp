@@ -4,6 +4,7 @@
 #include "platform/sdl/pause.h"
 
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/network_play.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/window.h"
@@ -18,8 +19,11 @@ constexpr std::uint8_t ctrl_c_byte = 3;
 bool paused = false;
 std::uint64_t* moved_deadline = nullptr;
 
-void hold_game() {
+// In a network game the pause is both sides': asked for here it is asked of the other,
+// and it ends when either side ends it.
+void hold_game(bool asked_here) {
   paused = true;
+  if (asked_here) network_paused_here(true);
   input().repeat.held = false;  // a key held into the pause does not repeat in it
   pc::detail::speaker_hold(true);
   const std::uint64_t began = now_us();
@@ -31,8 +35,10 @@ void hold_game() {
       break;
     }
     window_watch_until(now_us() + paused_wait_ms * 1000u);
+    if (network_on() && !network_paused_there()) paused = false;  // the other side went on
   }
   paused = false;
+  network_paused_here(false);
   if (moved_deadline) *moved_deadline += now_us() - began;
   pc::detail::speaker_hold(false);
 }
@@ -48,13 +54,17 @@ pause_key pause_key_kind(SDL_Scancode place, std::uint16_t mod, bool is_paused) 
 bool pause_takes(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
   switch (pause_key_kind(e.key.keysym.scancode, e.key.keysym.mod, paused)) {
-    case pause_key::start: hold_game(); return true;
+    case pause_key::start: hold_game(true); return true;
     case pause_key::swallow: return true;
     case pause_key::end: paused = false; return true;
     case pause_key::end_and_pass: paused = false; return false;
     case pause_key::none: return false;
   }
   return false;
+}
+
+void hold_for_other_side() {
+  if (!paused) hold_game(false);
 }
 
 bool pause_ends_with_key() {

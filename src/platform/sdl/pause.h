@@ -22,6 +22,9 @@ pause_key pause_key_kind(SDL_Scancode place, std::uint16_t mod, bool paused);
 // paused, the key that ends it). Ctrl+Pause is Ctrl-Break and not taken.
 bool pause_takes(const SDL_Event& e);
 
+// A network game: the other side paused; held here until either side ends it.
+void hold_for_other_side();
+
 // For other sources of keys (the pads): true when a pause was on and this key ended it,
 // so the key is swallowed.
 bool pause_ends_with_key();

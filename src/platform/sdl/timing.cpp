@@ -4,6 +4,7 @@
 #include "platform/timing.h"
 
 #include "platform/sdl/game_clock.h"
+#include "platform/sdl/network_play.h"
 #include "platform/sdl/pause.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/terminal.h"
@@ -90,6 +91,7 @@ void delay(std::uint16_t ms) {
   services_start();
   std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
   const pause_moves_deadline paused_time_does_not_count(deadline);
+  network_wait_begins(ms, deadline);
   const bool window = window_open();
   if (window) window_before_wait(deadline);
   for (;;) {
@@ -105,6 +107,7 @@ void delay(std::uint16_t ms) {
   }
   kept_us = deadline;
   keeping = true;
+  network_wait_ends();
 }
 
 }  // namespace pc

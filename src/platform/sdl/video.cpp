@@ -6,6 +6,7 @@
 #include "platform/sdl/job_control.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/launch_state.h"
+#include "platform/sdl/network_play.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/text_view.h"
 #include "platform/sdl/window_icon.h"
@@ -106,7 +107,7 @@ bool open_window(const char*& reason) {
   const int scale = window_scale(asked.scale, usable.w, usable.h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (asked.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  win.window = SDL_CreateWindow("STEZKOVKA+", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+  win.window = SDL_CreateWindow(window_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                                 480 * scale, flags);
   if (!win.window) {
     std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
@@ -191,6 +192,6 @@ void backend_close_graphics() {
   pc::sdl::in.repeat.held = false;
 }
 
-long backend_time() { return static_cast<long>(std::time(nullptr)); }
+long backend_time() { return sdl::network_on() ? sdl::network_time() : static_cast<long>(std::time(nullptr)); }
 
 }  // namespace pc::detail

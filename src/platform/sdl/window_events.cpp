@@ -2,6 +2,7 @@
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
 #include "platform/sdl/gamepads.h"
+#include "platform/sdl/network_play.h"
 #include "platform/sdl/pause.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/services.h"
@@ -39,9 +40,7 @@ bool alt_enter_pressed(const SDL_KeyboardEvent& k) {
   return true;
 }
 
-void push_keys(const key_list& keys) {
-  for (int i = 0; i < keys.count; ++i) key_push(in.keys, keys.keys[i]);
-}
+void push_keys(const key_list& keys) { type_keys(keys); }
 
 // Closing the window is leaving: at once, whatever the game is doing.
 void window_closed_by_user() { end_by_window_close(); }
