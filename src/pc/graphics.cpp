@@ -11,7 +11,7 @@
 #include "pc/backend.h"
 #include "pc/font.h"
 #include "pc/page_changes.h"
-#include "replay/tap.h"
+#include "pc/tap_point.h"
 #include "pc/screen_memory.h"
 
 namespace pc {
@@ -106,12 +106,12 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
     std::snprintf(detail::failure_reason, sizeof detail::failure_reason, "%s",
                   reason ? reason : "Graphics hardware not detected");
     if (driver) *driver = p.result;
-    replay::display_opened(false, 0, 0, 0);
+    tap::display_opened(false, 0, 0, 0);
     return;
   }
   if (width > detail::max_width) width = detail::max_width;
   if (height > detail::max_height) height = detail::max_height;
-  replay::display_opened(true, width, height, max_colour);
+  tap::display_opened(true, width, height, max_colour);
   p.open = true;
   p.width = width;
   p.height = height;

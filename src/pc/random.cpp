@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "pc/backend.h"
-#include "replay/tap.h"
+#include "pc/tap_point.h"
 
 namespace pc {
 
@@ -35,7 +35,7 @@ int random(int n) {
 }
 
 long time(long* out) {
-  const long t = replay::clock(detail::backend_time);
+  const long t = tap::clock(detail::backend_time);
   if (out) *out = t;
   return t;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "replay/parts.h"
+#include "replay/tap.h"
 #include "replay/session.h"
 #include "pc/timing.h"
 
@@ -117,6 +118,7 @@ std::string settings_text(const match_settings& s) {
 }  // namespace
 
 void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_options options) {
+  attach();
   part::recorder_reset();
   p = player{};
   p.file = std::move(file);

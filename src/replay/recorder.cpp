@@ -15,6 +15,7 @@
 #include <string>
 
 #include "replay/parts.h"
+#include "replay/tap.h"
 #include "replay/session.h"
 
 namespace pc::replay {
@@ -84,6 +85,7 @@ void program_ends(end_reason reason) {
 }
 
 bool start_recording(const char* path, int rules_version, const char* game_version, std::string& error) {
+  attach();
   part::recorder_reset();
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {

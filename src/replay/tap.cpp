@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The tap's dispatch: each answer goes to the player, or through the live backend and
-// on to the recorder; and the matches as the game reports them.
+// The tap's dispatch: each answer goes to the player, or through the live host and on
+// to the recorder; and the matches as the game reports them.
 #include "replay/tap.h"
 
 #include "replay/parts.h"
 #include "replay/session.h"
-#include "pc/play_log.h"
 
 namespace pc::replay {
 namespace {
 
 progress now;
 match_observer watcher;
+
+end_reason reason_of(pc::tap::program_end how) {
+  switch (how) {
+    case pc::tap::program_end::ctrl_break: return end_reason::ctrl_break;
+    case pc::tap::program_end::signal: return end_reason::signal;
+    case pc::tap::program_end::window_closed: return end_reason::window_closed;
+    case pc::tap::program_end::exit: break;
+  }
+  return end_reason::exit;
+}
+
+void program_ends_at_tap(pc::tap::program_end how) { program_ends(reason_of(how)); }
 
 }  // namespace
 
@@ -86,12 +97,15 @@ void reset() {
   watcher = match_observer{};
 }
 
+namespace {
+
+constexpr pc::tap::hooks at_tap{kbhit,        getch,     clock,      display_opened,      match_begins,
+                                tick_ends,    match_ends, program_ends_at_tap, reset};
+// Any program that holds this file (it uses replay) is recorded or played from the start.
+[[maybe_unused]] const bool attached_at_start = (attach(), true);
+
+}  // namespace
+
+void attach() { pc::tap::install(&at_tap); }
+
 }  // namespace pc::replay
-
-namespace pc {
-
-void match_begins(const match_settings& settings) { replay::match_begins(settings); }
-void tick_ends() { replay::tick_ends(); }
-void match_ends(int green_score, int blue_score) { replay::match_ends(green_score, blue_score); }
-
-}  // namespace pc

@@ -1,30 +1,31 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where the platform's answers to the game pass by the recorder and the player. With
-// neither running each call is the backend's own, unchanged.
+// The recorder and the player at the PC's tap point (pc/tap_point.h): each answer the
+// PC gives the game passes by them. With neither running each call is the host's own,
+// unchanged.
 #pragma once
 
 #include <cstdint>
 
+#include "pc/tap_point.h"
 #include "replay/format.h"
 
 namespace pc::replay {
 
-// A backend's own keyboard and clock, as kbhit and getch would be without recording.
-struct live_keyboard {
-  int (*kbhit)();
-  int (*getch)();
-  std::uint64_t (*now_ms)();  // how long a getch waited is measured with this
-};
+using live_keyboard = pc::tap::live_keyboard;
 
-// kbhit and getch of every backend: `return replay::kbhit(live);`. Recording: the live
-// answer, kept. Playback: the recorded answer; live keys are read only for Escape.
+// Installs the functions below at the tap point. Done once before main (and again by
+// start_recording and start_playback, which need it); later calls change nothing.
+void attach();
+
+// kbhit and getch of the tap point. Recording: the live answer, kept. Playback: the
+// recorded answer; live keys are read only for Escape.
 int kbhit(const live_keyboard& live);
 int getch(const live_keyboard& live);
-// time() (shared random.cpp): the clock that seeds randomize.
+// time() (the PC's random.cpp): the clock that seeds randomize.
 long clock(long (*live)());
-// initgraph (shared graphics.cpp), after the backend opened the page or failed to.
+// initgraph (the PC's graphics.cpp), after the backend opened the page or failed to.
 void display_opened(bool ok, int width, int height, int max_colour);
-// The play log of the game (play_log.h) passes its calls on to these.
+// The play log of the game (pc/play_log.h) passes its calls on to these.
 void match_begins(const match_settings& settings);
 void tick_ends();
 void match_ends(int green_score, int blue_score);

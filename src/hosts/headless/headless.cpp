@@ -8,8 +8,7 @@
 
 #include "pc/breaks.h"
 #include "pc/backend.h"
-#include "replay/session.h"
-#include "replay/tap.h"
+#include "pc/tap_point.h"
 #include "pc/screen_memory.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
@@ -123,7 +122,7 @@ void reset(const machine& config) {
   s.observer = nullptr;
   s.break_observer = nullptr;
   detail::stdout_recorder = record_stdout;
-  replay::reset();
+  tap::reset();
 }
 
 void key_at(std::uint64_t at_ms, int ascii) { add_key(at_ms, ascii, 0); }
@@ -205,7 +204,7 @@ int live_kbhit() {
       b.delivered = true;
       if (s.break_observer) s.break_observer();
       if (s.handler() == 0) {
-        replay::program_ends(replay::end_reason::ctrl_break);
+        tap::program_ends(tap::program_end::ctrl_break);
         throw headless::program_end{0, true, false};
       }
       break;
@@ -231,12 +230,12 @@ int live_getch() {
   return take_key();
 }
 
-constexpr replay::live_keyboard live{live_kbhit, live_getch, headless::now_ms};
+constexpr tap::live_keyboard live{live_kbhit, live_getch, headless::now_ms};
 
 }  // namespace
 
-int kbhit() { return replay::kbhit(live); }
-int getch() { return replay::getch(live); }
+int kbhit() { return tap::kbhit(live); }
+int getch() { return tap::getch(live); }
 
 void delay(std::uint16_t ms) {
   machine_state& s = m();
@@ -263,7 +262,7 @@ void nosound() {
 void ctrlbrk(break_handler handler) { m().handler = handler; }
 
 void exit(int code) {
-  replay::program_ends(replay::end_reason::exit);
+  tap::program_ends(tap::program_end::exit);
   throw headless::program_end{code, false, false};
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/fatal_signals.h"
 
-#include "replay/tap.h"
+#include "pc/tap_point.h"
 #include "hosts/sdl/terminal.h"
 
 #include <signal.h>
@@ -49,7 +49,7 @@ bool has_handler(const struct sigaction& sa) {
 }
 
 void on_fatal_signal(int sig, siginfo_t* info, void* context) {
-  pc::replay::program_ends(pc::replay::end_reason::signal);  // a recording plays to here
+  pc::tap::program_ends(pc::tap::program_end::signal);  // a recording plays to here
   terminal_restore_in_signal();
   signal(sig, SIG_DFL);  // as SA_RESETHAND did, where it may not (SIGILL, SIGTRAP)
   if (sig > 0 && sig < NSIG && has_handler(previous[sig])) {

@@ -3,7 +3,7 @@
 // and the break handler, run from kbhit.
 #include "pc/keyboard.h"
 
-#include "replay/tap.h"
+#include "pc/tap_point.h"
 #include "hosts/sdl/services.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
@@ -77,11 +77,11 @@ int live_getch() {
 std::uint64_t live_now_ms() { return now_us() / 1000u; }
 
 // A recording keeps, and a playback gives, what these answer.
-constexpr replay::live_keyboard live{live_kbhit, live_getch, live_now_ms};
+constexpr tap::live_keyboard live{live_kbhit, live_getch, live_now_ms};
 
 }  // namespace
 
-int kbhit() { return replay::kbhit(live); }
-int getch() { return replay::getch(live); }
+int kbhit() { return tap::kbhit(live); }
+int getch() { return tap::getch(live); }
 
 }  // namespace pc

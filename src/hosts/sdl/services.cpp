@@ -2,7 +2,7 @@
 // Start-up, signals, Ctrl-Break's installation and program end for the real backend.
 #include "hosts/sdl/services.h"
 
-#include "replay/tap.h"
+#include "pc/tap_point.h"
 #include "pc/process.h"
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/fatal_signals.h"
@@ -79,7 +79,7 @@ void request_break() { sigint_seen = 1; }
 pc::break_handler installed_break_handler() { return handler; }
 
 void end_by_break() {
-  pc::replay::program_ends(pc::replay::end_reason::ctrl_break);
+  pc::tap::program_ends(pc::tap::program_end::ctrl_break);
   // With the window as the console, its message stands there until a key, as the
   // farewell screen does.
   hold_text_console();
@@ -90,7 +90,7 @@ void end_by_break() {
 }
 
 void end_by_window_close() {
-  pc::replay::program_ends(pc::replay::end_reason::window_closed);
+  pc::tap::program_ends(pc::tap::program_end::window_closed);
   terminal_restore();
   notices_flush();
   pc::detail::audio_close_now();
