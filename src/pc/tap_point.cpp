@@ -38,8 +38,11 @@ namespace pc {
 void match_begins(const match_settings& settings) {
   if (tap::installed) tap::installed->match_begins(settings);
 }
-void tick_ends() {
-  if (tap::installed) tap::installed->tick_ends();
+void round_begins() {
+  if (tap::installed) tap::installed->round_begins();
+}
+void tick_ends(const sk::match_state& match) {
+  if (tap::installed) tap::installed->tick_ends(match);
 }
 void match_ends(int green_score, int blue_score) {
   if (tap::installed) tap::installed->match_ends(green_score, blue_score);

@@ -28,7 +28,8 @@ struct hooks {
   long (*clock)(long (*live)());
   void (*display_opened)(bool ok, int width, int height, int max_colour);
   void (*match_begins)(const match_settings& settings);
-  void (*tick_ends)();
+  void (*round_begins)();
+  void (*tick_ends)(const sk::match_state& match);
   void (*match_ends)(int green_score, int blue_score);
   void (*program_ends)(program_end how);  // async-signal-safe
   void (*reset)();

@@ -5,6 +5,7 @@
 
 #include "replay/parts.h"
 #include "replay/session.h"
+#include "replay/state_hash.h"
 
 namespace pc::replay {
 namespace {
@@ -62,6 +63,7 @@ void match_begins(const match_settings& settings) {
   ++now.matches;
   now.in_match = true;
   now.match_ticks = 0;
+  now.rounds = 0;
   if (part::playing())
     part::play_match(settings);
   else if (part::recording())
@@ -69,9 +71,12 @@ void match_begins(const match_settings& settings) {
   if (watcher.begins) watcher.begins(settings);
 }
 
-void tick_ends() {
+void round_begins() { ++now.rounds; }
+
+void tick_ends(const sk::match_state& match) {
   ++now.match_ticks;
   ++now.total_ticks;
+  ::replay::note_tick_end(match);
   if (watcher.tick) watcher.tick();
 }
 
@@ -94,13 +99,14 @@ void reset() {
   part::recorder_reset();
   part::player_reset();
   now = progress{};
+  ::replay::forget_last_tick();
   watcher = match_observer{};
 }
 
 namespace {
 
-constexpr pc::tap::hooks at_tap{kbhit,        getch,     clock,      display_opened,      match_begins,
-                                tick_ends,    match_ends, program_ends_at_tap, reset};
+constexpr pc::tap::hooks at_tap{kbhit,      getch,      clock,      display_opened, match_begins, round_begins,
+                                tick_ends,  match_ends, program_ends_at_tap, reset};
 // Any program that holds this file (it uses replay) is recorded or played from the start.
 [[maybe_unused]] const bool attached_at_start = (attach(), true);
 
