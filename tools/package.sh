@@ -10,10 +10,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$here/build/package}" && cd "${1:-$here/build/package}" && pwd)
 "$here/tools/deps.sh" package
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  SOURCE_DATE_EPOCH=$(git -C "$here" log -1 --format=%ct)
-  export SOURCE_DATE_EPOCH
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    SOURCE_DATE_EPOCH=$(git -C "$here" log -1 --format=%ct)
+  else
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$here/debian/changelog" -STimestamp)
+  fi
 fi
+export SOURCE_DATE_EPOCH
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
 
 scratch=$(mktemp -d "$out/.scratch.XXXXXX")
@@ -28,6 +32,10 @@ if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   tar -C "$here" --exclude='./build*' --exclude=./node_modules -cf - . | tar -C "$source_copy" -xf -
 fi
+
+# dpkg-deb only clamps times newer than SOURCE_DATE_EPOCH: the copied sources get it too,
+# whenever they were checked out or edited.
+find "$source_copy" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 log="$out/build.log"
 echo "Building the package (the build's output goes to $log) ..."
