@@ -173,7 +173,11 @@ std::string screenshot_name(const std::tm& local, int attempt) {
   char stamp[64];
   if (std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local) == 0) stamp[0] = 0;
   std::string name = std::string("stezkovka-") + stamp;
-  if (attempt > 1) name += "-" + std::to_string(attempt);
+  if (attempt > 1) {
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) about "-" + std::string&&.
+    name += '-';
+    name += std::to_string(attempt);
+  }
   return name + ".png";
 }
 
