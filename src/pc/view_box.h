@@ -15,6 +15,18 @@ struct view_rect {
 };
 view_rect fit_screen(int out_w, int out_h);
 
+// The page's picture, which may be smoothed: the largest 4:3 box in out_w x out_h,
+// centred. Where it is a whole multiple of the page it is shown exactly; elsewhere
+// sharply: each pixel enlarged by a whole `factor_x` x `factor_y` (nearest, the next
+// whole multiple above the box, or 1 for a box no larger than the page), and that smoothed
+// down to the box, so every pixel shows the same size with soft edges and none doubles.
+struct sharp_view {
+  view_rect box;
+  int factor_x, factor_y;  // the whole enlargement before the smoothing
+  bool exact;              // the box is that enlargement: no smoothing at all
+};
+sharp_view sharp_screen(int out_w, int out_h, int page_w, int page_h);
+
 // The standard EGA/VGA default palette, 0xRRGGBB.
 std::uint32_t ega_rgb(int index);
 

@@ -9,6 +9,11 @@ var SkPage = (function () {
   var el = function (id) { return document.getElementById(id); };
   var params = new URLSearchParams(location.search);
   var canvas = null, context = null, image = null;
+  // The picture when it is no whole multiple of the page: each of its pixels the
+  // average of the page's pixels under it, weighed by how much of it each covers. That
+  // is the page enlarged by whole factors (nearest) and smoothed down to the box: every
+  // pixel of the page shows the same size, with soft edges, none doubled.
+  var view = null, viewContext = null, viewImage = null, viewTaps = null;
   var ended = false;
   var frameAsked = false;
   var sleeping = null;  // {wakeUp, untilKey, timer} while the game waits
@@ -32,17 +37,85 @@ var SkPage = (function () {
 
   // --- the canvas in its box -----------------------------------------------------
 
+  function place(c, x, y, w, h, dpr) {
+    c.style.left = (x / dpr) + 'px';
+    c.style.top = (y / dpr) + 'px';
+    c.style.width = (w / dpr) + 'px';
+    c.style.height = (h / dpr) + 'px';
+  }
+
   function layout() {
     var screen = el('sk-screen');
     if (!screen || !canvas) return;
     var dpr = window.devicePixelRatio || 1;
     var w = Math.floor(screen.clientWidth * dpr), h = Math.floor(screen.clientHeight * dpr);
-    var p = Module._sk_web_view_box(w, h) >> 2;
+    var p = Module._sk_web_view_box(w, h, canvas.height) >> 2;
     var x = HEAP32[p], y = HEAP32[p + 1], bw = HEAP32[p + 2], bh = HEAP32[p + 3];
-    canvas.style.left = (x / dpr) + 'px';
-    canvas.style.top = (y / dpr) + 'px';
-    canvas.style.width = (bw / dpr) + 'px';
-    canvas.style.height = (bh / dpr) + 'px';
+    var exact = HEAP32[p + 6] === 1;
+    place(canvas, x, y, bw, bh, dpr);
+    var sharp = !exact && !!viewContext && bw > 0 && bh > 0;
+    // Exact: the canvas itself, each pixel a whole square of the screen's pixels.
+    canvas.style.visibility = sharp ? 'hidden' : '';
+    document.body.setAttribute('data-picture', exact ? 'exact' : sharp ? 'sharp' : 'stretched');
+    if (!view) return;
+    view.hidden = !sharp;
+    if (!sharp) {
+      viewTaps = null;
+      return;
+    }
+    place(view, x, y, bw, bh, dpr);
+    if (!viewTaps || view.width !== bw || view.height !== bh || viewTaps.height !== canvas.height) {
+      view.width = bw;
+      view.height = bh;
+      viewImage = viewContext.createImageData(bw, bh);
+      viewTaps = { cols: taps(canvas.width, bw), rows: taps(canvas.height, bh), height: canvas.height };
+      enlarge(0, 0, canvas.width, canvas.height);
+    }
+  }
+
+  // For each of `out` pixels across `n`: the page's pixels under it and their weights.
+  function taps(n, out) {
+    var scale = n / out, list = [];
+    for (var o = 0; o < out; ++o) {
+      var a = o * scale, b = (o + 1) * scale, t = [];
+      for (var i = Math.floor(a); i < Math.min(n, Math.ceil(b)); ++i) {
+        var weight = Math.min(b, i + 1) - Math.max(a, i);
+        if (weight > 1e-9) t.push(i, weight / scale);
+      }
+      list.push(t);
+    }
+    list.scale = scale;
+    return list;
+  }
+
+  // The page's part x, y, w, h changed: the picture's pixels over it anew.
+  function enlarge(x, y, w, h) {
+    if (!viewTaps) return;
+    var cols = viewTaps.cols, rows = viewTaps.rows;
+    var X0 = Math.max(0, Math.floor(x / cols.scale) - 1), X1 = Math.min(view.width, Math.ceil((x + w) / cols.scale) + 1);
+    var Y0 = Math.max(0, Math.floor(y / rows.scale) - 1), Y1 = Math.min(view.height, Math.ceil((y + h) / rows.scale) + 1);
+    var src = image.data, out = viewImage.data, vw = view.width;
+    for (var Y = Y0; Y < Y1; ++Y) {
+      var ty = rows[Y];
+      for (var X = X0; X < X1; ++X) {
+        var tx = cols[X], r = 0, g = 0, b = 0;
+        for (var j = 0; j < ty.length; j += 2) {
+          var row = ty[j] * 640, wy = ty[j + 1];
+          for (var i = 0; i < tx.length; i += 2) {
+            var q = (row + tx[i]) * 4, wt = wy * tx[i + 1];
+            r += src[q] * wt;
+            g += src[q + 1] * wt;
+            b += src[q + 2] * wt;
+          }
+        }
+        var o = (Y * vw + X) * 4;
+        out[o] = r + 0.5;
+        out[o + 1] = g + 0.5;
+        out[o + 2] = b + 0.5;
+        out[o + 3] = 255;
+      }
+    }
+    viewContext.putImageData(viewImage, 0, 0, X0, Y0, X1 - X0, Y1 - Y0);
   }
 
   // Once the program's memory is there: the canvas, painted from the backend's RGBA image.
@@ -54,6 +127,8 @@ var SkPage = (function () {
       return;
     }
     context.imageSmoothingEnabled = false;
+    view = el('sk-view');
+    viewContext = view && view.getContext ? view.getContext('2d', { alpha: false }) : null;
     image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, Module._sk_web_rgba(), 640 * 480 * 4), 640, 480);
     layout();
   }
@@ -88,6 +163,7 @@ var SkPage = (function () {
       layout();
     }
     context.putImageData(image, 0, 0, x, y, w, h);
+    enlarge(x, y, w, h);
   }
 
   // Painting follows the game: a frame is asked for when the game has changed the screen
@@ -140,12 +216,21 @@ var SkPage = (function () {
     return m;
   }
 
+  // In full screen the browser would take the first Escape to leave it: with Keyboard
+  // Lock, Escape reaches the game, and holding it down leaves full screen instead.
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
     } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().catch(function () {});
+      document.documentElement.requestFullscreen().then(function () {
+        if (navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock(['Escape']);
+      }).catch(function () {});
     }
+  }
+
+  function fullscreenChanged() {
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    layout();
   }
 
   function onKeyDown(e) {
@@ -212,15 +297,35 @@ var SkPage = (function () {
   var pendingChanges = [];
   var speakerNode = null;
 
+  var soundFailed = false;
   function noSound(why) {
     audioRunning = false;
+    soundFailed = true;
     notice('Zvuk neni k dispozici: ' + why + '. Hra bezi bez zvuku.');
+  }
+
+  // Until the sound runs, the page says how to start it, or that it could not.
+  var SOUND_WAITS = 'Zvuk se spusti prvni klavesou nebo klepnutim.';
+  var SOUND_HELD = 'Prohlizec zvuk nespustil. Zkuste dalsi klavesu nebo klepnuti; do te doby hra bezi bez zvuku.';
+  function soundState() {
+    if (soundFailed || !audioRunning) return;
+    if (audio.state === 'running') notice('');
+    else if (!document.hidden) notice(SOUND_HELD);
   }
 
   // Browsers allow sound only after a key or a click: until then the game plays silent.
   function startAudio() {
+    if (audioTried && audio && audioRunning && audio.state === 'suspended' && !document.hidden) {
+      // Held back at the first try: each key or tap asks again.
+      audio.resume().then(soundState, soundState);
+      return;
+    }
     if (audioTried || !webAudio || !wasmModule) return;
     audioTried = true;
+    // A browser that neither runs the sound nor says no: said so after a while.
+    setTimeout(function () {
+      if (!soundFailed && !document.hidden && !(audioRunning && audio.state === 'running')) notice(SOUND_HELD);
+    }, 1500);
     try {
       audio = new AudioContextClass({ sampleRate: 48000, latencyHint: 'interactive' });
     } catch (e) {
@@ -244,18 +349,20 @@ var SkPage = (function () {
         if (e.data === 'ready') {
           audioRunning = true;
           if (audio.state === 'running') Module._sk_web_audio_started(audio.sampleRate);
+          soundState();
         } else {
           noSound(String(e.data));
         }
       };
       speakerNode.connect(audio.destination);
-      return audio.resume();
+      return audio.resume().then(soundState, soundState);
     }).catch(function (e) {
       noSound(String(e && e.message ? e.message : e));
     });
     audio.onstatechange = function () {
       // Running again (the tab came back): the speaker's state goes to the stream anew.
       if (audioRunning && audio.state === 'running') Module._sk_web_audio_started(audio.sampleRate);
+      soundState();
     };
   }
 
@@ -310,13 +417,14 @@ var SkPage = (function () {
   // --- start ---------------------------------------------------------------------
 
   function setUp() {
-    if (!webAudio) notice('Zvuk neni k dispozici: prohlizec nema Web Audio. Hra bezi bez zvuku.');
+    if (!webAudio) noSound('prohlizec nema Web Audio');
+    else notice(SOUND_WAITS);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('keyup', onKeyUp);
     window.addEventListener('pointerdown', startAudio);
     window.addEventListener('blur', focusLost);
     window.addEventListener('resize', layout);
-    document.addEventListener('fullscreenchange', layout);
+    document.addEventListener('fullscreenchange', fullscreenChanged);
     document.addEventListener('visibilitychange', function () {
       if (document.hidden) {
         focusLost();

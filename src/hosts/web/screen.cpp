@@ -163,14 +163,19 @@ EMSCRIPTEN_KEEPALIVE int sk_web_frame() {
 EMSCRIPTEN_KEEPALIVE const int* sk_web_frame_info() { return frame.info; }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* sk_web_rgba() { return &frame.rgba[0][0]; }
 
-// Where the page goes in a drawable of w x h device pixels: x, y, w, h (the shared box).
-EMSCRIPTEN_KEEPALIVE const int* sk_web_view_box(int w, int h) {
-  static int box[4];
-  const pc::detail::view_rect r = pc::detail::fit_screen(w, h);
-  box[0] = r.x;
-  box[1] = r.y;
-  box[2] = r.w;
-  box[3] = r.h;
+// Where the picture goes in a drawable of w x h device pixels for a page of `rows`:
+// x, y, w, h of its box, the whole enlargement across and down, and 1 when the box is
+// exactly that enlargement (the shared sharp view).
+EMSCRIPTEN_KEEPALIVE const int* sk_web_view_box(int w, int h, int rows) {
+  static int box[7];
+  const pc::detail::sharp_view v = pc::detail::sharp_screen(w, h, max_width, rows);
+  box[0] = v.box.x;
+  box[1] = v.box.y;
+  box[2] = v.box.w;
+  box[3] = v.box.h;
+  box[4] = v.factor_x;
+  box[5] = v.factor_y;
+  box[6] = v.exact ? 1 : 0;
   return box;
 }
 

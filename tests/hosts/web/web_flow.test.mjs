@@ -129,17 +129,22 @@ describe('the page\'s box, full screen and a stall', () => {
     return [r.left - s.left, r.top - s.top, r.width, r.height, s.width, s.height];
   });
 
-  it('scales by whole multiples in a 4:3 box, crisp, following the window', async () => {
-    // 1400 x (1100 less the bar): twice 640 x 480, centred.
+  it('takes the largest 4:3 box, centred, following the window', async () => {
+    // 1400 x (1100 less the bar): the width decides.
     let [x, y, w, h, sw, sh] = await box();
-    assert.deepEqual([w, h], [1280, 960]);
+    assert.deepEqual([w, h], [1400, 1050]);
     assert.equal(x, (sw - w) / 2);
     assert.equal(y, Math.floor((sh - h) / 2));
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('sk-canvas')).imageRendering), 'pixelated');
     await page.setViewportSize({ width: 1000, height: 700 });
     await page.waitForTimeout(100);
     [x, y, w, h] = await box();
-    assert.deepEqual([w, h], [640, 480]);
+    assert.deepEqual([w, h], [896, 672]);
+    // Twice the page exactly: the canvas itself, crisp.
+    await page.setViewportSize({ width: 1280, height: 988 });
+    await page.waitForTimeout(100);
+    [x, y, w, h] = await box();
+    assert.deepEqual([w, h], [1280, 960]);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('sk-canvas')).imageRendering), 'pixelated');
     // Smaller than 640 x 480: the largest 4:3 box.
     await page.setViewportSize({ width: 500, height: 500 });
     await page.waitForTimeout(100);

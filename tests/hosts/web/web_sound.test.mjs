@@ -75,3 +75,45 @@ describe('the crash tone from the page\'s audio output', () => {
     }
   });
 });
+
+describe('the sound notice', () => {
+  let server, browser;
+  before(async () => {
+    server = await sk.serve();
+    browser = await sk.browser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  const notice = (page) => page.locator('#sk-notice').textContent();
+
+  it('says how to start the sound until it runs, then goes', async () => {
+    const { page } = await sk.openPage(browser);
+    await page.goto(server.url);
+    await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
+    assert.match(await notice(page), /Zvuk se spusti prvni klavesou nebo klepnutim/);
+    assert.ok(await page.locator('#sk-notice').isVisible());
+    await page.keyboard.press('Shift');
+    await sk.waitFor(async () => (await notice(page)) === '', 3000, 'the notice to go');
+    assert.equal(await page.evaluate(() => SkPage.audioOrigin() >= 0), true, 'the sound runs');
+    await page.close();
+  });
+
+  it('says so when the browser keeps the sound from starting', async () => {
+    const held = () => {
+      Object.defineProperty(BaseAudioContext.prototype, 'state', { configurable: true, get: () => 'suspended' });
+      AudioContext.prototype.resume = () => Promise.resolve();
+    };
+    const { page } = await sk.openPage(browser, { init: [held] });
+    await page.goto(server.url);
+    await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
+    await page.mouse.click(100, 100);
+    await sk.waitFor(async () => /Prohlizec zvuk nespustil/.test(await notice(page)), 3000, 'the notice that sound is held');
+    // The game plays on, silent.
+    await page.keyboard.press('Space');
+    await sk.waitFor(async () => !(await sk.menuShown(page)), 3000, 'a match');
+    await page.close();
+  });
+});
