@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "net/messages.h"
-#include "platform/common/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace net {
 
