@@ -133,15 +133,25 @@ TEST(ManPage, OptionsAreThoseOfHelp) {
   EXPECT_GE(help.size(), 10u) << "the usage lists the options";
   EXPECT_EQ(man, help);
   // And the parser takes each of them, with a sample for its argument.
-  const std::pair<const char*, const char*> samples[] = {{" N", "=2"}, {"=WHERE", "=window"}, {" FILE", "=f"}};
+  const std::pair<const char*, const char*> samples[] = {
+      {" NAME", "=abcdef"}, {" N", "=2"}, {"=WHERE", "=window"}, {" FILE", "=f"}, {" ADDR", "=127.0.0.1:8490"}};
+  // The option another needs beside it.
+  const std::pair<const char*, const char*> companions[] = {
+      {"--fast", "--replay=f"}, {"--join", "--room=abcdef"}, {"--room", "--host=127.0.0.1:8490"}};
   for (const std::string& o : help) {
     std::string arg = o;
     for (const auto& [placeholder, sample] : samples)
-      if (const auto at = arg.find(placeholder); at != std::string::npos) arg = arg.substr(0, at) + sample;
+      if (const auto at = arg.find(placeholder); at != std::string::npos) {
+        arg = arg.substr(0, at) + sample;
+        break;
+      }
+    const char* companion = nullptr;
+    for (const auto& [option, with] : companions)
+      if (arg.rfind(option, 0) == 0) companion = with;
     launch::launch_options opts;
     std::string error;
-    const char* argv[] = {"sk", arg.c_str(), "--replay=f"};  // --fast plays a recording back
-    EXPECT_TRUE(launch::parse_command_line(arg == "--fast" ? 3 : 2, argv, opts, error)) << arg << ": " << error;
+    const char* argv[] = {"sk", arg.c_str(), companion};
+    EXPECT_TRUE(launch::parse_command_line(companion ? 3 : 2, argv, opts, error)) << arg << ": " << error;
   }
 }
 
