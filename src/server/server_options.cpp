@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "server/server_options.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <string_view>
 
@@ -37,7 +39,12 @@ bool parse_listen(const std::string& text, std::string& address, std::uint16_t& 
   }
   unsigned long long p = 0;
   if (!parse_number(t.substr(colon + 1), 0, max_port, p)) return false;
-  address = std::string(host);
+  // Numbers only: a name would need a resolver, and would say less plainly where.
+  const std::string numeric(host);
+  unsigned char scratch[sizeof(in6_addr)];
+  if (inet_pton(AF_INET, numeric.c_str(), scratch) != 1 && inet_pton(AF_INET6, numeric.c_str(), scratch) != 1)
+    return false;
+  address = numeric;
   port = static_cast<std::uint16_t>(p);
   return true;
 }
@@ -72,7 +79,7 @@ bool parse_command_line(int argc, const char* const* argv, server_options& o, st
     } else if (arg == "--listen") {
       if (!value(v)) return false;
       if (!parse_listen(std::string(v), o.address, o.port)) {
-        error = "--listen takes ADDRESS:PORT (an IPv6 address in brackets), not '" + std::string(v) + "'";
+        error = "--listen takes a numeric ADDRESS:PORT (an IPv6 address in brackets), not '" + std::string(v) + "'";
         return false;
       }
     } else if (arg == "--max-connections") {
