@@ -361,6 +361,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
 
   // --- Writing --------------------------------------------------------------------------
   void send_now(message m) {
+    if (m.kind == type::start) room_started = true;  // the host's own START starts the room for it
     if (is_relayed(m.kind)) {
       m.seat = mine;
       m.seq = ++own_seq;

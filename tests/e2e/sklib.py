@@ -453,11 +453,12 @@ class Sk:
         self.proc.stdin.flush()
 
     # --- window ------------------------------------------------------------------
-    def window(self, timeout=10):
-        """The X window id of the game's window."""
+    def window(self, timeout=10, title="^STEZKOVKA\\+$"):
+        """The X window id of the game's window (its title matching the regular
+        expression `title`; a network game's title says more after the name)."""
         def find():
             try:
-                r = subprocess.run(["xdotool", "search", "--name", "^STEZKOVKA\\+$"], env=self._x_env(),
+                r = subprocess.run(["xdotool", "search", "--name", title], env=self._x_env(),
                                    capture_output=True, text=True, timeout=5)
             except subprocess.TimeoutExpired:
                 return None
