@@ -273,10 +273,10 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
       if (ec) {
         if (ec == ws::error::closed) {
           const auto reason = self->socket->reason();
-          return self->lost("the server closed the connection" +
+          return self->lost("the server at " + self->where.text() + " closed the connection" +
                             (reason.reason.empty() ? std::string() : " (" + std::string(reason.reason.c_str()) + ")"));
         }
-        return self->lost(one_line(ec));
+        return self->lost("the connection to the server at " + self->where.text() + " was lost (" + one_line(ec) + ")");
       }
       const auto data = self->in_buffer.data();
       const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data.data()), data.size());
@@ -390,7 +390,8 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
     const unsigned gen = generation;
     socket->async_write(asio::buffer(out_queue.front()), [self, gen](beast::error_code ec, std::size_t) {
       if (gen != self->generation || self->closing) return;
-      if (ec) return self->lost(one_line(ec));
+      if (ec)
+        return self->lost("the connection to the server at " + self->where.text() + " was lost (" + one_line(ec) + ")");
       self->out_queue.pop_front();
       self->write_next();
     });

@@ -133,7 +133,7 @@ void take_events() {
       case connection_event::kind::message: take_message(e.m); break;
       case connection_event::kind::cut:
         game->cut = true;
-        say("the connection to the server was cut (" + e.text + "); trying again");
+        say(e.text + "; trying again");
         break;
       case connection_event::kind::resumed:
         game->cut = false;
