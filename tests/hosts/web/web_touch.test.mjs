@@ -101,8 +101,17 @@ for (const [orientation, viewport] of [['upright', { width: 390, height: 844 }],
     });
 
     it('left through the question by taps alone', async () => {
-      await key('Escape').tap();
-      await sk.waitFor(() => sk.menuShown(page), 3000, 'the menu');
+      // An Escape tapped while a crash message shows is dropped with the round's waiting
+      // keys: then once more.
+      for (let attempt = 0; ; ++attempt) {
+        await key('Escape').tap();
+        try {
+          await sk.waitFor(() => sk.menuShown(page), 2500, 'the menu');
+          break;
+        } catch (e) {
+          if (attempt === 3) throw e;
+        }
+      }
       const question = async () => { const c = await sk.readCanvas(page); return sk.colourCount(c, 14, 156, 148, 492, 172) > 200 && sk.colourCount(c, 9) === 0; };
       await key('Escape').tap();
       await sk.waitFor(question, 2000, 'the question');
