@@ -128,6 +128,11 @@ var SkPage = (function () {
     return codeBuffer;
   }
 
+  // The key's label for keys as labelled: KeyboardEvent.key when it is one character.
+  function keyLabel(key) {
+    return key && key.length === 1 ? key.charCodeAt(0) : 0;
+  }
+
   function modifiers(e) {
     var m = 0;
     if (e.shiftKey) m |= 1;
@@ -150,7 +155,7 @@ var SkPage = (function () {
   function onKeyDown(e) {
     startAudio();
     if (ended || !Module.calledRun || !e.code) return;
-    var answer = Module._sk_web_key_down(passCode(e.code), modifiers(e), e.repeat ? 1 : 0);
+    var answer = Module._sk_web_key_down(passCode(e.code), modifiers(e), e.repeat ? 1 : 0, keyLabel(e.key));
     if (answer & 1) e.preventDefault();
     if (answer & 2) toggleFullscreen();
     if (sleeping && sleeping.untilKey) wake();
