@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The PC keyboard: keys by their place to getch bytes, the 15-key buffer, typematic repeat.
+// The PC keyboard: keys by their place (and as labelled) to getch bytes, the 15-key buffer, typematic repeat.
 #include "platform/common/key_buffer.h"
 #include "platform/common/pc_keys.h"
 
