@@ -56,6 +56,7 @@ int run_game() {
         }
         break;
       case flow_state::round_entry:
+        pc::round_begins();
         pc::cleardevice();
         setup_round(match, settings);
         state = flow_state::playing;

@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import sklib  # noqa: E402
 
 NOT_SOURCE = [".git", "LICENSE", "*.md", "*LICENSE*.txt", "data/copyright", "data/changelog", "tests/*/fixtures/*",
-              "*.skr", "*.expected", "tests/fuzz/corpus/*",
+              "*.skr", "*.expected", "tests/fuzz/corpus/*", "tests/fuzz/net_corpus/*",
               "package.json", "package-lock.json"]  # JSON has no comments; package.json names its licence
 OTHER_LICENCE = {"data/*.metainfo.xml": "FSFAP"}
 SKIP_DIRS = {".git", "__pycache__", "node_modules"}

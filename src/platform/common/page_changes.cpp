@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/common/page_changes.h"
 
+#include <bit>
 #include <utility>
 
 #include "platform/common/screen_memory.h"
@@ -10,6 +11,20 @@ namespace pc::detail {
 namespace {
 
 page_changes the_changes{};
+// Rows written since the state hash last took them, a bit each.
+constexpr int rows_per_word = 64;
+constexpr int row_words = (max_height + rows_per_word - 1) / rows_per_word;
+std::uint64_t rows_written[row_words];
+
+void mark_rows(int y0, int y1) {
+  for (int w = y0 / rows_per_word; w <= y1 / rows_per_word; ++w) {
+    const int lo = w * rows_per_word;
+    const int from = y0 > lo ? y0 - lo : 0;
+    const int to = y1 < lo + rows_per_word - 1 ? y1 - lo : rows_per_word - 1;
+    const std::uint64_t upto = to == rows_per_word - 1 ? ~0ull : (2ull << to) - 1;
+    rows_written[w] |= upto & ~((1ull << from) - 1);
+  }
+}
 
 long area(const page_rect& r) {
   return static_cast<long>(r.x1 - r.x0 + 1) * static_cast<long>(r.y1 - r.y0 + 1);
@@ -71,13 +86,27 @@ void note_page_change(int x0, int y0, int x1, int y1) {
   if (y0 < 0) y0 = 0;
   if (x1 >= max_width) x1 = max_width - 1;
   if (y1 >= max_height) y1 = max_height - 1;
+  mark_rows(y0, y1);
   add_change(the_changes, page_rect{x0, y0, x1, y1});
 }
 
 void note_whole_page() {
+  mark_rows(0, max_height - 1);
   the_changes.count = 1;
   the_changes.rects[0] = page_rect{0, 0, max_width - 1, max_height - 1};
   ++the_changes.serial;
+}
+
+int take_row_written(int from) {
+  for (int w = from / rows_per_word; w < row_words; ++w) {
+    std::uint64_t bits = rows_written[w];
+    if (w == from / rows_per_word) bits &= ~((1ull << (from % rows_per_word)) - 1);
+    if (bits == 0) continue;
+    const int bit = std::countr_zero(bits);
+    rows_written[w] &= ~(1ull << bit);
+    return w * rows_per_word + bit;
+  }
+  return -1;
 }
 
 const page_changes& changes_to_show() { return the_changes; }

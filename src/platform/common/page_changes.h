@@ -35,6 +35,11 @@ const page_changes& changes_to_show();
 bool page_changed();
 void page_changes_shown();
 
+// The state hash (replay/state_hash.cpp): the first row from `from` on that was written
+// since the hash last took it, its mark cleared; -1 when there is none. So a hash costs
+// the rows that changed.
+int take_row_written(int from);
+
 // Adds `r` (already clipped) to `c`, merging it with rectangles it lies close to; when
 // all slots are taken, with the one it grows least. The policy, for the tests.
 void add_change(page_changes& c, page_rect r);

@@ -56,6 +56,7 @@ void observe(match_observer observer);
 struct progress {
   std::uint32_t matches = 0;
   bool in_match = false;
+  std::uint32_t rounds = 0;  // begun in the current match
   std::uint64_t match_ticks = 0;
   std::uint64_t total_ticks = 0;
 };

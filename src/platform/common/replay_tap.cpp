@@ -6,6 +6,7 @@
 #include "platform/common/replay_parts.h"
 #include "platform/common/replay_session.h"
 #include "platform/play_log.h"
+#include "replay/state_hash.h"
 
 namespace pc::replay {
 namespace {
@@ -51,6 +52,7 @@ void match_begins(const match_settings& settings) {
   ++now.matches;
   now.in_match = true;
   now.match_ticks = 0;
+  now.rounds = 0;
   if (part::playing())
     part::play_match(settings);
   else if (part::recording())
@@ -58,9 +60,12 @@ void match_begins(const match_settings& settings) {
   if (watcher.begins) watcher.begins(settings);
 }
 
-void tick_ends() {
+void round_begins() { ++now.rounds; }
+
+void tick_ends(const sk::match_state& match) {
   ++now.match_ticks;
   ++now.total_ticks;
+  ::replay::note_tick_end(match);
   if (watcher.tick) watcher.tick();
 }
 
@@ -83,6 +88,7 @@ void reset() {
   part::recorder_reset();
   part::player_reset();
   now = progress{};
+  ::replay::forget_last_tick();
   watcher = match_observer{};
 }
 
@@ -91,7 +97,8 @@ void reset() {
 namespace pc {
 
 void match_begins(const match_settings& settings) { replay::match_begins(settings); }
-void tick_ends() { replay::tick_ends(); }
+void round_begins() { replay::round_begins(); }
+void tick_ends(const sk::match_state& match) { replay::tick_ends(match); }
 void match_ends(int green_score, int blue_score) { replay::match_ends(green_score, blue_score); }
 
 }  // namespace pc

@@ -26,7 +26,8 @@ long clock(long (*live)());
 void display_opened(bool ok, int width, int height, int max_colour);
 // The play log of the game (play_log.h) passes its calls on to these.
 void match_begins(const match_settings& settings);
-void tick_ends();
+void round_begins();
+void tick_ends(const sk::match_state& match);
 void match_ends(int green_score, int blue_score);
 
 // The ways out that skip exit handlers (Ctrl-Break's end, a fatal signal): the last run

@@ -4,6 +4,7 @@
 #include "platform/sdl/pause.h"
 
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/keys.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/window.h"
 
@@ -16,12 +17,6 @@ constexpr std::uint8_t ctrl_c_byte = 3;
 
 bool paused = false;
 std::uint64_t* moved_deadline = nullptr;
-
-bool modifier_or_lock(SDL_Scancode place) {
-  return (place >= SDL_SCANCODE_LCTRL && place <= SDL_SCANCODE_RGUI) || place == SDL_SCANCODE_MODE ||
-         place == SDL_SCANCODE_CAPSLOCK || place == SDL_SCANCODE_NUMLOCKCLEAR ||
-         place == SDL_SCANCODE_SCROLLLOCK;
-}
 
 void hold_game() {
   paused = true;
@@ -45,13 +40,9 @@ void hold_game() {
 }  // namespace
 
 pause_key pause_key_kind(SDL_Scancode place, std::uint16_t mod, bool is_paused) {
-  if (!is_paused) return place == SDL_SCANCODE_PAUSE && !(mod & KMOD_CTRL) ? pause_key::start : pause_key::none;
-  if (is_break_chord(place, mod)) return pause_key::end_and_pass;  // the break still breaks
-  if (place == SDL_SCANCODE_PAUSE) return pause_key::swallow;
-  if (modifier_or_lock(place) || place == SDL_SCANCODE_PRINTSCREEN) return pause_key::none;
-  const bool enter = place == SDL_SCANCODE_RETURN || place == SDL_SCANCODE_KP_ENTER;
-  if (enter && (mod & KMOD_ALT)) return pause_key::none;  // full screen and back
-  return pause_key::end;
+  // AltGr (SDL's own place, no USB usage) is a modifier like the others.
+  if (place == SDL_SCANCODE_MODE) return pause_key::none;
+  return pc::detail::pause_key_kind(static_cast<int>(place), pc_modifiers(mod), is_paused);
 }
 
 bool pause_takes(const SDL_Event& e) {

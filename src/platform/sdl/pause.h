@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
+#include "platform/common/pause_keys.h"
+
 namespace pc::sdl {
 
-// What a key press means to the pause: nothing; the start of a pause; swallowed while
-// paused (Pause again); the end of the pause, swallowed; or the end of the pause that
-// still goes on as a key (Ctrl-Break and Ctrl+C still break). Modifiers and locks alone,
-// PrintScreen and Alt+Enter leave a pause on. Pure: for the tests.
-enum class pause_key { none, start, swallow, end, end_and_pass };
+// What a key press means to the pause: the shared rule (common/pause_keys.h) for SDL's
+// places and modifiers. Pure: for the tests.
+using pc::detail::pause_key;
 pause_key pause_key_kind(SDL_Scancode place, std::uint16_t mod, bool paused);
 
 // From the window's event handling, first of all: true when the event was the pause's

@@ -30,5 +30,15 @@ pc::break_handler installed_break_handler();
 
 // speaker.cpp: the audio stream has (re)started; the speaker's state goes to it anew.
 void audio_stream_started(int rate);
+// The speaker silent during a pause (held), then sounding as the game left it.
+void speaker_hold(bool held);
+
+// pause.cpp: the Pause key's pause. A paused game stays inside its wait.
+bool pause_on();
+void pause_start(bool page_hidden);
+void pause_end();
+// Every wait of the game: sk_js_wait, and then, if a pause began meanwhile, on until it
+// ends. Returns how long the pause held the game (ms), which a delay adds to its end.
+double wait_for(double deadline_ms, int until_key);
 
 }  // namespace pc::web

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/common/pause_keys.h"
 #include "platform/web/backend_state.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page_js.h"
@@ -61,7 +62,14 @@ EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat,
     state.repeat.held = false;
     return answer | answer_toggle_fullscreen;
   }
-  if (repeat || r.usage == 0) return answer;
+  if (repeat || r.usage == 0) return pause_on() ? answer_keep_from_browser : answer;
+  switch (pc::detail::pause_key_kind(r.usage, static_cast<unsigned>(mods) & ~mod_meta, pause_on())) {
+    case pc::detail::pause_key::start: pause_start(false); return answer_keep_from_browser;
+    case pc::detail::pause_key::swallow: return answer_keep_from_browser;
+    case pc::detail::pause_key::end: pause_end(); return answer;
+    case pc::detail::pause_key::end_and_pass: pause_end(); break;
+    case pc::detail::pause_key::none: break;
+  }
   run_repeats();  // repeats of a key held until now come before the new key
   pc::detail::key_push_all(state.keys, r.keys);
   if (r.is_break) {
@@ -104,7 +112,7 @@ int getch() {
       return 3;
     }
     const bool repeating = state.repeat.held && state.repeat.keys.count > 0;
-    sk_js_wait(repeating ? static_cast<double>(state.repeat.next_us) / 1000.0 : -1.0, 1);
+    wait_for(repeating ? static_cast<double>(state.repeat.next_us) / 1000.0 : -1.0, 1);
     waited = true;
   }
   // A wait for a key is no part of the game's pace; a key already waiting took no time.

@@ -20,6 +20,7 @@ var SkPage = (function () {
     var n = el('sk-notice');
     if (n) n.textContent = text;
   }
+  page.notice = notice;
   function fatal(text) {
     var f = el('sk-fatal');
     if (f) {
@@ -278,6 +279,27 @@ var SkPage = (function () {
     pendingChanges = [];
   }
 
+  // --- pause ----------------------------------------------------------------------
+
+  // The backend says when a pause begins and ends; the page shows it.
+  page.paused = function (on, hidden) {
+    var p = el('sk-pause');
+    if (p) {
+      p.textContent = !on ? '' : hidden
+        ? 'Pauza: stranka byla skryta, hra stoji. Dalsi klavesa pokracuje.'
+        : 'Pauza. Dalsi klavesa pokracuje.';
+      p.hidden = !on;
+    }
+    document.body.toggleAttribute('data-paused', !!on);
+  };
+
+  // The pause button; and a hidden page pauses itself, so switching tabs costs no round.
+  function pauseButton(hidden) {
+    if (ended || !Module.calledRun) return;
+    Module._sk_web_pause(hidden ? 1 : 0);
+    if (sleeping && sleeping.untilKey) wake();
+  }
+
   // --- the end and a new start ---------------------------------------------------
 
   page.programEnd = function (code) {
@@ -303,12 +325,15 @@ var SkPage = (function () {
     document.addEventListener('visibilitychange', function () {
       if (document.hidden) {
         focusLost();
+        pauseButton(true);
         // A hidden tab's timers are slowed down: no tone may hang on meanwhile.
         if (audio && audio.state === 'running') audio.suspend();
       } else if (audio && audio.state === 'suspended' && audioRunning) {
         audio.resume();
       }
     });
+    var pause = el('sk-pause-button');
+    if (pause) pause.addEventListener('click', function () { pause.blur(); pauseButton(false); });
     var full = el('sk-full');
     if (full) full.addEventListener('click', function () { full.blur(); toggleFullscreen(); });
     var again = el('sk-again');

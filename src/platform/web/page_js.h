@@ -22,6 +22,8 @@ void sk_js_speaker(double at_sample, int on, int divisor);
 // The audio stream's clock: performance.now's time of its sample 0, in ms; below 0 when
 // no sound is playing (not started yet, suspended, or no Web Audio).
 double sk_js_audio_origin_ms();
+// A pause began (1; `hidden`: the page paused itself when it was hidden) or ended (0).
+void sk_js_paused(int on, int hidden);
 // The program ended with `code`: the last screen stays, the page offers a new start.
 void sk_js_program_end(int code);
 

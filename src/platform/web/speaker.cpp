@@ -62,13 +62,24 @@ void note_change(speaker_state s) {
 
 }  // namespace
 
+void speaker_hold(bool held) {
+  // The game's time stands still in a pause: the silence falls, and the tone comes back,
+  // at the real time.
+  if (!streaming) return;
+  if (held) {
+    if (game_speaker.on) send(pc::detail::after_nosound(game_speaker), now_ms(), true);
+  } else if (game_speaker.on) {
+    send(game_speaker, now_ms(), false);
+  }
+}
+
 void audio_stream_started(int stream_rate) {
   rate = stream_rate > 0 ? stream_rate : 48000;
   streaming = true;
   origin_ms = -1.0;
   last_change_ms = -1e9;
-  // A tone that sounds now comes in at once.
-  if (game_speaker.on) send(game_speaker, game_now_ms(), false);
+  // A tone that sounds now comes in at once (after the pause, if one holds it).
+  if (game_speaker.on && !pause_on()) send(game_speaker, game_now_ms(), false);
 }
 
 }  // namespace pc::web

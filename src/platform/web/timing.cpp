@@ -6,7 +6,6 @@
 #include <emscripten.h>
 
 #include "platform/web/backend_state.h"
-#include "platform/web/page_js.h"
 
 namespace pc::web {
 namespace {
@@ -31,12 +30,12 @@ namespace pc {
 void delay(std::uint16_t ms) {
   using namespace pc::web;
   double now = now_ms();
-  const double deadline = delay_deadline(the_pace, now, ms);
+  double deadline = delay_deadline(the_pace, now, ms);
   if (deadline > now) {
     // The timer is set to the nearest whole millisecond: a little early is on time
     // (the pace makes it up), more is waited out.
     do {
-      sk_js_wait(deadline, 0);
+      deadline += wait_for(deadline, 0);  // a pause keeps what the delay had left
       now = now_ms();
     } while (deadline - now > early_limit_ms);
   }

@@ -24,6 +24,9 @@ mergeInto(LibraryManager.library, {
   sk_js_audio_origin_ms: function () {
     return SkPage.audioOrigin();
   },
+  sk_js_paused: function (on, hidden) {
+    SkPage.paused(on, hidden);
+  },
   sk_js_program_end: function (code) {
     SkPage.programEnd(code);
   },
