@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pc/pad_seats.h"
 
+#include "pc/input_hint_state.h"
 #include "pc/pc_keys.h"
 
 namespace pc::detail {
@@ -22,6 +23,13 @@ int waiting_index(const pad_seats& seats, int id) {
 void stop_waiting(pad_seats& seats, int i) {
   for (int j = i + 1; j < seats.waiting_count; ++j) seats.waiting[j - 1] = seats.waiting[j];
   --seats.waiting_count;
+}
+
+// The last key waiting in the buffer, not yet read, is an Escape.
+bool escape_waiting(const key_buffer& keys) {
+  if (keys.count == 0) return false;
+  const key_code& last = keys.keys[(keys.head + keys.count - 1) % key_buffer_size];
+  return !last.extended && last.value == escape_byte;
 }
 
 }  // namespace
@@ -65,9 +73,8 @@ pad_player seat_player(int seat) { return seat == 0 ? pad_player::green : pad_pl
 
 key_list pad_press_keys(const key_buffer& keys, int seat, pad_button button) {
   if (button == pad_button::other) return {};
-  const key_code last = keys.last_in;
-  const bool after_escape = !last.extended && last.value == escape_byte;
-  const int place = pad_key_place(seat_player(seat), button, after_escape);
+  const pad_context context = pad_context_of(input_hinted(), escape_waiting(keys));
+  const int place = pad_key_place(seat_player(seat), button, context);
   return place != 0 ? pc_key(place, 0) : key_list{};
 }
 

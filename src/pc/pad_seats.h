@@ -35,7 +35,8 @@ int pad_left(pad_seats& seats, int id);
 pad_player seat_player(int seat);
 
 // The bytes a press of `button` on the pad in `seat` types now, to go into `keys`: the
-// pad's key (pad_keys.h), which after an Escape answers the question.
+// pad's key (pad_keys.h) for what the game hinted its keys are for, where an Escape
+// still waiting in `keys` counts as the question already.
 key_list pad_press_keys(const key_buffer& keys, int seat, pad_button button);
 
 }  // namespace pc::detail

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "pc/input_hint_state.h"
 #include "pc/pad_keys.h"
 #include "pc/pad_seats.h"
 #include "hosts/sdl/pause.h"
