@@ -210,3 +210,25 @@ export async function way(page, colour) {
   throw new Error(`player ${colour} could not be followed`);
 }
 
+
+// Which way `colour` goes before and after `act(way)`, both in one round (a round that
+// ended between, its trail gone, is tried again).
+export async function around(page, colour, act) {
+  const trail = async () => colourCount(await readCanvas(page), colour);
+  for (let attempt = 0; ; ++attempt) {
+    const before = await way(page, colour);
+    const grown = await trail();
+    await act(before);
+    const after = await way(page, colour);
+    // A new round: the trail shrank, or the head is elsewhere.
+    const moved = Math.hypot(after.x - before.x, after.y - before.y);
+    if (((await trail()) < grown || moved > 100) && attempt < 3) continue;
+    return [before, after];
+  }
+}
+
+// `turn(way)` turns `colour` at a right angle: it does.
+export async function turned(page, colour, turn) {
+  const [before, after] = await around(page, colour, turn);
+  if (after.way === before.way) throw new Error(`player ${colour} did not turn (${JSON.stringify(before)} then ${JSON.stringify(after)})`);
+}

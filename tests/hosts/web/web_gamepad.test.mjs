@@ -48,26 +48,6 @@ describe('gamepads in the page', () => {
     await page.waitForTimeout(60);
   };
 
-  const trail = async (colour) => sk.colourCount(await sk.readCanvas(page), colour);
-
-  // Which way `colour` goes before and after `act(way)`, both in one round (a round that
-  // ended between, its trail gone, is tried again).
-  async function around(colour, act) {
-    for (let attempt = 0; ; ++attempt) {
-      const before = await sk.way(page, colour);
-      const grown = await trail(colour);
-      await act(before);
-      const after = await sk.way(page, colour);
-      if ((await trail(colour)) < grown && attempt < 3) continue;
-      return [before, after];
-    }
-  }
-
-  // Turns `colour` at a right angle towards the middle, by `turn(way)`, and checks it.
-  async function turned(colour, turn) {
-    const [before, after] = await around(colour, turn);
-    assert.notEqual(after.way, before.way, `player ${colour} turned (${JSON.stringify(before)} then ${JSON.stringify(after)})`);
-  }
   const dpad = (index) => (b) => tap(index, b.way === 'across' ? (b.y < 240 ? BUTTON.down : BUTTON.up) : (b.x < 320 ? BUTTON.right : BUTTON.left));
 
   it('Start on the first pad starts a match; its d-pad steers green', async () => {
@@ -75,13 +55,13 @@ describe('gamepads in the page', () => {
     await page.waitForTimeout(100);
     await tap(0, BUTTON.start);
     await sk.waitFor(async () => sk.colourCount(await sk.readCanvas(page), 15) > 1000, 3000, 'the arena');
-    await turned(sk.GREEN, dpad(0));
+    await sk.turned(page, sk.GREEN, dpad(0));
   });
 
   it('the second pad plugged in mid-match steers blue with its stick', async () => {
     await page.evaluate(() => window.__plug(1));
     await page.waitForTimeout(100);
-    await turned(sk.BLUE, async (b) => {
+    await sk.turned(page, sk.BLUE, async (b) => {
       const [x, y] = b.way === 'across' ? [0, b.y < 240 ? 1 : -1] : [b.x < 320 ? 1 : -1, 0];
       await stick(1, x, y);
       await stick(1, 0, 0);  // back to the middle
@@ -92,11 +72,11 @@ describe('gamepads in the page', () => {
     await page.evaluate(() => window.__plug(2));
     await page.waitForTimeout(100);
     // Waiting: its d-pad steers no one.
-    const [before, still] = await around(sk.GREEN, dpad(2));
+    const [before, still] = await sk.around(page, sk.GREEN, dpad(2));
     assert.equal(still.way, before.way, 'a waiting pad steers no one');
     await page.evaluate(() => window.__pull(0));
     await page.waitForTimeout(100);
-    await turned(sk.GREEN, dpad(2));
+    await sk.turned(page, sk.GREEN, dpad(2));
   });
 
   it('Back leaves the match for the menu', async () => {

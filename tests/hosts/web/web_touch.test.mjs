@@ -61,13 +61,12 @@ for (const [orientation, viewport] of [['upright', { width: 390, height: 844 }],
       await key('Space').tap();
       await sk.waitFor(async () => sk.colourCount(await sk.readCanvas(page), 15) > 1000, 3000, 'the arena');
       for (const [colour, turns] of [[sk.GREEN, { across: ['q', 'a'], along: ['x', 'c'] }], [sk.BLUE, { across: ['ArrowUp', 'ArrowDown'], along: ['ArrowLeft', 'ArrowRight'] }]]) {
-        const before = await sk.way(page, colour);
         // A right angle, towards the middle of the arena.
-        const [toLow, toHigh] = turns[before.way];
-        const middle = before.way === 'across' ? before.y < 240 : before.x < 320;
-        await key(middle ? toHigh : toLow).tap();
-        const after = await sk.way(page, colour);
-        assert.notEqual(after.way, before.way, `player ${colour} turned (${JSON.stringify(before)} then ${JSON.stringify(after)})`);
+        await sk.turned(page, colour, async (before) => {
+          const [toLow, toHigh] = turns[before.way];
+          const middle = before.way === 'across' ? before.y < 240 : before.x < 320;
+          await key(middle ? toHigh : toLow).tap();
+        });
       }
     });
 
