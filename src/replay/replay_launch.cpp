@@ -13,6 +13,7 @@
 
 #include "platform/breaks.h"
 #include "platform/common/replay_session.h"
+#include "platform/common/replay_tap.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/timing.h"
@@ -42,6 +43,7 @@ int end_hold() { pc::exit(hold_status); }
 [[noreturn]] void hold_last_screen(int status) {
   hold_status = status;
   pc::replay::reset();
+  pc::replay::set_exit_status_at_close(status);  // closing the window says how it went too
   pc::ctrlbrk(end_hold);
   bool after_zero = false;
   for (;;) {

@@ -204,6 +204,7 @@ int live_kbhit() {
       if (b.delivered || b.at_ms > s.now) continue;
       b.delivered = true;
       if (s.break_observer) s.break_observer();
+      replay::break_begins();
       if (s.handler() == 0) {
         replay::program_ends(replay::end_reason::ctrl_break);
         throw headless::program_end{0, true, false};
@@ -240,9 +241,11 @@ int getch() { return replay::getch(live); }
 
 void delay(std::uint16_t ms) {
   machine_state& s = m();
+  replay::wait_begins(headless::now_ms);
   if (s.observer) s.observer(ms);
   s.now += ms;
   arrive_keys();
+  replay::wait_ends();
 }
 
 void sound(std::uint16_t f) {

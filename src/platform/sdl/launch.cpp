@@ -5,6 +5,8 @@
 // one monitor.
 #include "platform/launch.h"
 
+#include "platform/common/replay_tap.h"
+
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -55,6 +57,10 @@ void launch(const launch_settings& settings) {
   sdl::window_service(sdl::now_us(), false);
 }
 
-void game_returned() { sdl::hold_text_console(); }
+void game_returned() {
+  // The game's own end: a recording's end mark goes here, a playback's end is checked.
+  replay::program_ends(replay::end_reason::exit);
+  sdl::hold_text_console();
+}
 
 }  // namespace pc
