@@ -85,8 +85,8 @@ const char* name_of(tag t) {
 
 // The record at the read position, without taking it; records of a later version are
 // passed by. False at the end of the file.
-bool peek(event& e, std::size_t& after) {
-  after = p.pos;
+bool peek_from(std::size_t from, event& e, std::size_t& after) {
+  after = from;
   while (after < p.file.size()) {
     std::string error;
     if (!read_event(p.file, after, e, error, p.version)) stop(stop_kind::diverged, error);
@@ -94,6 +94,7 @@ bool peek(event& e, std::size_t& after) {
   }
   return false;
 }
+bool peek(event& e, std::size_t& after) { return peek_from(p.pos, e, after); }
 
 std::string hash_words(std::uint64_t h) {
   char text[17];
@@ -146,7 +147,7 @@ event next() {
     const end_info* mark = nullptr;
     event m = e;
     std::size_t after_mark = after;
-    if (e.kind == tag::state && !peek(m, after_mark)) ran_out();
+    if (e.kind == tag::state && !peek_from(after, m, after_mark)) ran_out();
     if (m.kind == tag::end) mark = &m.end;
     // Ended in a wait that has not come yet, or after more waits than the game made.
     if (mark && (mark->place == end_place::in_wait || mark->waits > p.waits))
@@ -166,6 +167,12 @@ event next() {
                  std::to_string(e.offset));
   stop(stop_kind::diverged, std::string("the game ") + asked + " where the recording has " + name_of(e.kind) +
                                 " (byte " + std::to_string(e.offset) + "), " + place());
+}
+
+// The game's own answer differs from the recorded one (display, settings, outcome).
+[[noreturn]] void differs_because(const std::string& why) {
+  if (p.version >= 2) game_differs(why);
+  stop(stop_kind::diverged, why);
 }
 
 [[noreturn]] void differs_in_polls(const char* what) {
@@ -307,7 +314,7 @@ void play_display(const display_info& d) {
                         std::to_string(x.max_colour + 1) + " colours"
                   : std::string("no display");
     };
-    stop(stop_kind::diverged, "the display is " + text(d) + ", the recording was made on " + text(r));
+    differs_because("the display is " + text(d) + ", the recording was made on " + text(r));
   }
 }
 
@@ -319,8 +326,8 @@ void play_match(const match_settings& s) {
   if (r.sound_on != s.sound_on || r.arena_size != s.arena_size || r.obstacle_level != s.obstacle_level ||
       r.speed_level != s.speed_level || r.slow_points_on != s.slow_points_on || r.control_mode != s.control_mode ||
       r.tick_delay != s.tick_delay)
-    stop(stop_kind::diverged, "match " + std::to_string(where().matches) + " begins with " + settings_text(s) +
-                                  ", the recording with " + settings_text(r));
+    differs_because("match " + std::to_string(where().matches) + " begins with " + settings_text(s) +
+                    ", the recording with " + settings_text(r));
 }
 
 void play_outcome(const outcome_info& o) {
@@ -329,7 +336,7 @@ void play_outcome(const outcome_info& o) {
   if (e.kind != tag::outcome) differs(e, "ends a match");
   const outcome_info& r = e.outcome;
   if (r.green_score != o.green_score || r.blue_score != o.blue_score || r.ticks != o.ticks)
-    stop(stop_kind::diverged, "match " + std::to_string(where().matches) + " ends " + std::to_string(o.green_score) +
+    differs_because("match " + std::to_string(where().matches) + " ends " + std::to_string(o.green_score) +
                                   ":" + std::to_string(o.blue_score) + " after " + std::to_string(o.ticks) +
                                   " ticks, the recording " + std::to_string(r.green_score) + ":" +
                                   std::to_string(r.blue_score) + " after " + std::to_string(r.ticks));
@@ -352,7 +359,7 @@ void play_wait_begins(const live_keyboard* live) {
   if (!peek(e, after)) return;
   event m = e;
   std::size_t after_mark = after;
-  if (m.kind == tag::state && (m.state.point != state_point::end || !peek(m, after_mark))) return;
+  if (m.kind == tag::state && (m.state.point != state_point::end || !peek_from(after, m, after_mark))) return;
   if (m.kind != tag::end) return;
   const end_info& mark = m.end;
   const bool here = mark.place == end_place::in_wait ? mark.waits == p.waits : mark.waits + 1 == p.waits;
@@ -378,7 +385,7 @@ void play_program_ends() {
   if (!peek(e, after)) ran_out();
   event m = e;
   std::size_t after_mark = after;
-  if (m.kind == tag::state && !peek(m, after_mark)) ran_out();
+  if (m.kind == tag::state && !peek_from(after, m, after_mark)) ran_out();
   if (m.kind != tag::end || m.end.reason != end_reason::exit)
     game_differs("the program ends where the recording has " + std::string(name_of(m.kind)) + " at byte " +
                  std::to_string(m.offset));
