@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/common/replay_tap.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
+#include "replay/tap.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
 #include "shell/flow.h"
