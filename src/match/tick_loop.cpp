@@ -7,8 +7,8 @@
 #include "control/human_keys.h"
 #include "match/end_screens.h"
 #include "match/movement.h"
-#include "platform/keyboard.h"
-#include "platform/play_log.h"
+#include "pc/keyboard.h"
+#include "pc/play_log.h"
 #include "sound/tones.h"
 
 namespace sk {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/common/page_changes.h"
-#include "platform/common/screen_memory.h"
+#include "pc/page_changes.h"
+#include "pc/screen_memory.h"
 
 namespace replay {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 
 namespace replay {
 

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Inside the SDL backend's window: what opening the video, reading its events and
+// painting the page share. Not for the rest of the backend.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+
+#include "pc/screen_memory.h"
+#include "hosts/sdl/window.h"
+
+namespace pc::sdl {
+
+constexpr std::uint64_t default_frame_us = 16667;
+constexpr int max_view = 8192;
+
+struct window_state {
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // the window's, in pixels; renewed after every size change
+  view_rect view{0, 0, 0, 0};
+  std::uint32_t mapped[16] = {};  // the palette in the surface's pixel format
+  int height = 480;
+  std::uint64_t frame_us = default_frame_us;
+  std::uint64_t last_present_us = 0;
+  std::uint64_t last_pump_us = 0;
+  bool redraw = true;     // the window needs painting even if the page did not change
+  bool pump_owed = true;  // the display's connection was read by more than the event pump
+  int windowed_w = 0, windowed_h = 0;
+  bool video_started = false;
+  char reason[256] = {};
+};
+extern window_state win;
+extern input_state in;
+
+// window_events.cpp: handles what SDL's queue holds (without reading the display's
+// connection) and runs the typematic repeat; one event alone.
+void take_window_events(std::uint64_t now);
+void handle_window_event(const SDL_Event& e, std::uint64_t now);
+
+// painting.cpp: the surface after a size change, and a frame of what changed.
+void surface_changed();
+bool frame_pending();  // something to show: the page changed, or the window needs painting
+void present(std::uint64_t now);
+
+// video.cpp: the window, opened once (by the console or by initgraph); false with a
+// one-line reason when there is none to be had. And after a size change from outside:
+// no smaller than the minimum, where no window manager kept it so.
+bool open_window(const char*& reason);
+void keep_minimum_size();
+
+}  // namespace pc::sdl
