@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "pc/backend.h"
+#include "pc/break_runner.h"
 #include "pc/breaks.h"
 #include "pc/key_buffer.h"
 #include "pc/tap_point.h"
@@ -39,7 +40,6 @@ struct machine_state {
   std::size_t next_key = 0;          // first key of the script not yet arrived
   detail::key_buffer keys;  // the PC's own buffer, as every host keeps it
   std::vector<pending_break> breaks;
-  break_handler handler = nullptr;
   std::vector<headless::speaker_event> speaker;
   detail::speaker_state speaker_now;  // the PC's own rule of sound and nosound
   std::string out;
@@ -93,7 +93,7 @@ void reset(const machine& config) {
   s.next_key = 0;
   detail::key_clear(s.keys);
   s.breaks.clear();
-  s.handler = nullptr;
+  detail::set_break_handler(nullptr);
   s.speaker.clear();
   s.speaker_now = detail::speaker_state{};
   s.out.clear();
@@ -176,12 +176,13 @@ namespace {
 int live_kbhit() {
   machine_state& s = m();
   arrive_keys();
-  if (s.handler) {
+  if (detail::installed_break_handler()) {
     for (pending_break& b : s.breaks) {
       if (b.delivered || b.at_ms > s.now) continue;
       b.delivered = true;
       if (s.break_observer) s.break_observer();
-      if (s.handler() == 0) {
+      bool pending = true;
+      if (detail::run_break_handler(pending) == detail::break_outcome::end) {
         tap::program_ends(tap::program_end::ctrl_break);
         throw headless::program_end{0, true, false};
       }
@@ -230,7 +231,7 @@ void nosound() {
   s.speaker_now = detail::after_nosound(s.speaker_now);
 }
 
-void ctrlbrk(break_handler handler) { m().handler = handler; }
+void ctrlbrk(break_handler handler) { detail::set_break_handler(handler); }
 
 void exit(int code) {
   tap::program_ends(tap::program_end::exit);
