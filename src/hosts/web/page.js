@@ -233,18 +233,79 @@ var SkPage = (function () {
     layout();
   }
 
+  // A key at its place (KeyboardEvent.code) into the game: what the page does with it.
+  function keyDown(code, mods, repeat) {
+    var answer = Module._sk_web_key_down(passCode(code), mods, repeat ? 1 : 0);
+    if (answer & 2) toggleFullscreen();
+    if (sleeping && sleeping.untilKey) wake();
+    return answer;
+  }
+
   function onKeyDown(e) {
     startAudio();
     if (ended || !Module.calledRun || !e.code) return;
-    var answer = Module._sk_web_key_down(passCode(e.code), modifiers(e), e.repeat ? 1 : 0);
-    if (answer & 1) e.preventDefault();
-    if (answer & 2) toggleFullscreen();
-    if (sleeping && sleeping.untilKey) wake();
+    if (keyDown(e.code, modifiers(e), e.repeat) & 1) e.preventDefault();
   }
 
   function onKeyUp(e) {
     if (ended || !Module.calledRun || !e.code) return;
     Module._sk_web_key_up(passCode(e.code));
+  }
+
+  // --- the keys on a touch screen ------------------------------------------------
+
+  // Each a button named for the key it stands for; a touch is that key, pressed while
+  // the finger stays (so it repeats as a held key does).
+  var TOUCH_KEYS = [
+    ['sk-keys', [['Digit1', '1'], ['Digit2', '2'], ['Digit3', '3'], ['Digit4', '4'], ['Digit5', '5'],
+      ['Enter', 'Enter'], ['Space', 'Space'], ['Escape', 'Escape', 'Esc'], ['KeyN', 'n'], ['Pause', 'Pause']]],
+    // The pads: up, left, right, down in a cross. Green's keys are Q, X, C and A.
+    ['sk-pad-green', [['KeyQ', 'q', 'Q'], ['KeyX', 'x', 'X'], ['KeyC', 'c', 'C'], ['KeyA', 'a', 'A']]],
+    ['sk-pad-blue', [['ArrowUp', 'ArrowUp', '\u2191'], ['ArrowLeft', 'ArrowLeft', '\u2190'],
+      ['ArrowRight', 'ArrowRight', '\u2192'], ['ArrowDown', 'ArrowDown', '\u2193']]],
+  ];
+
+  function touchKeys() {
+    TOUCH_KEYS.forEach(function (group) {
+      var box = el(group[0]);
+      if (!box) return;
+      group[1].forEach(function (k) {
+        var b = document.createElement('button');
+        b.type = 'button';
+        b.tabIndex = -1;
+        b.setAttribute('aria-label', k[1]);
+        b.textContent = k[2] || k[1];
+        b.dataset.code = k[0];
+        var held = null;
+        var up = function () {
+          if (held === null) return;
+          held = null;
+          b.classList.remove('sk-down');
+          if (!ended && Module.calledRun) Module._sk_web_key_up(passCode(k[0]));
+        };
+        b.addEventListener('pointerdown', function (e) {
+          e.preventDefault();
+          startAudio();
+          if (held !== null || ended || !Module.calledRun) return;
+          held = e.pointerId;
+          b.classList.add('sk-down');
+          keyDown(k[0], 0, false);
+        });
+        b.addEventListener('pointerup', up);
+        b.addEventListener('pointercancel', up);
+        b.addEventListener('pointerleave', up);
+        box.appendChild(b);
+      });
+    });
+  }
+
+  // The on-screen keys show on a touch screen, and from the first touch anywhere.
+  function touchScreen(on) {
+    if (!on || document.body.classList.contains('sk-touch')) return;
+    document.body.classList.add('sk-touch');
+    var t = el('sk-touch');
+    if (t) t.hidden = false;
+    layout();
   }
 
   function focusLost() {
@@ -421,7 +482,14 @@ var SkPage = (function () {
     else notice(SOUND_WAITS);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('keyup', onKeyUp);
-    window.addEventListener('pointerdown', startAudio);
+    window.addEventListener('pointerdown', function (e) {
+      startAudio();
+      if (e.pointerType === 'touch') touchScreen(true);
+    });
+    touchKeys();
+    touchScreen(navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches));
+    // Touch never scrolls, zooms, selects or opens a menu here.
+    document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('blur', focusLost);
     window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', fullscreenChanged);
