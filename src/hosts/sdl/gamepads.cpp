@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "pc/input_hint_state.h"
 #include "pc/pad_keys.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/window.h"
@@ -70,13 +71,19 @@ pad_button button_of(std::uint8_t b) {
   }
 }
 
+// The last key waiting in the buffer, not yet read, is an Escape.
+bool escape_waiting(const pc::detail::key_buffer& keys) {
+  if (keys.count == 0) return false;
+  const pc::detail::key_code& last = keys.keys[(keys.head + keys.count - 1) % pc::detail::key_buffer_size];
+  return !last.extended && last.value == escape_byte;
+}
+
 void press(int place, pad_button button) {
   if (button == pad_button::other) return;
   if (pause_ends_with_key()) return;  // the key that ends a pause is swallowed
-  const pc::detail::key_code last = input().keys.last_in;
-  const bool after_escape = !last.extended && last.value == escape_byte;
   const pad_player player = place == 0 ? pad_player::green : pad_player::blue;
-  const int key_place = pc::detail::pad_key_place(player, button, after_escape);
+  const auto context = pc::detail::pad_context_of(pc::detail::input_hinted(), escape_waiting(input().keys));
+  const int key_place = pc::detail::pad_key_place(player, button, context);
   if (key_place != 0) pc::detail::key_push_all(input().keys, pc::detail::pc_key(key_place, 0));
 }
 

@@ -205,6 +205,11 @@ var SkPage = (function () {
     return codeBuffer;
   }
 
+  // The key's label for keys as labelled: KeyboardEvent.key when it is one character.
+  function keyLabel(key) {
+    return key && key.length === 1 ? key.charCodeAt(0) : 0;
+  }
+
   function modifiers(e) {
     var m = 0;
     if (e.shiftKey) m |= 1;
@@ -234,8 +239,8 @@ var SkPage = (function () {
   }
 
   // A key at its place (KeyboardEvent.code) into the game: what the page does with it.
-  function keyDown(code, mods, repeat) {
-    var answer = Module._sk_web_key_down(passCode(code), mods, repeat ? 1 : 0);
+  function keyDown(code, mods, repeat, label) {
+    var answer = Module._sk_web_key_down(passCode(code), mods, repeat ? 1 : 0, label || 0);
     if (answer & 2) toggleFullscreen();
     if (sleeping && sleeping.untilKey) wake();
     return answer;
@@ -244,7 +249,7 @@ var SkPage = (function () {
   function onKeyDown(e) {
     startAudio();
     if (ended || !Module.calledRun || !e.code) return;
-    if (keyDown(e.code, modifiers(e), e.repeat) & 1) e.preventDefault();
+    if (keyDown(e.code, modifiers(e), e.repeat, keyLabel(e.key)) & 1) e.preventDefault();
   }
 
   function onKeyUp(e) {
