@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pc/break_runner.h"
 
+#include "pc/tap_point.h"
+
 namespace pc::detail {
 namespace {
 
@@ -23,6 +25,7 @@ break_outcome run_break_handler(bool& pending) {
     running_now& operator=(const running_now&) = delete;
   } const guard;
   pending = false;
+  tap::break_begins();  // a recording marks where the handler's answers begin
   const int go_on = the_handler ? the_handler() : 0;
   return go_on == 0 ? break_outcome::end : break_outcome::go_on;
 }

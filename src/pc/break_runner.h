@@ -17,8 +17,8 @@ enum class break_outcome {
   end,    // no handler, or it returned 0: the program ends at once with exit code 0
 };
 
-// A break the host noticed (`pending`): clears it and runs the handler, unless the
-// handler is running already, which leaves it pending.
+// A break the host noticed (`pending`): clears it, tells the tap point, and runs the
+// handler, unless the handler is running already, which leaves it pending.
 break_outcome run_break_handler(bool& pending);
 
 }  // namespace pc::detail

@@ -214,9 +214,11 @@ int getch() { return tap::getch(live); }
 
 void delay(std::uint16_t ms) {
   machine_state& s = m();
+  tap::wait_begins(headless::now_ms);
   if (s.observer) s.observer(ms);
   s.now += ms;
   arrive_keys();
+  tap::wait_ends();
 }
 
 void sound(std::uint16_t f) {
