@@ -10,6 +10,7 @@
 #include "platform/sdl/standard_descriptors.h"
 #include "platform/sdl/launch_state.h"
 #include "platform/sdl/notices.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window.h"
 
@@ -65,6 +66,7 @@ void services_finish() {
   terminal_restore();
   notices_flush();
   pc::detail::audio_close();
+  presenter_stop();  // its thread is in SDL's video until then
   SDL_Quit();
 }
 
