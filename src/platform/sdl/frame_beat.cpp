@@ -25,8 +25,13 @@ bool take_beat(frame_beat& b, std::uint64_t now_us, std::uint64_t until_us, std:
     return true;
   }
   std::uint64_t due = b.last_us + b.period_us;
+  if (now_us > due + late_by_at_most_us) {
+    // The beat went by while the picture stood (inside an earlier wait): gone, as are
+    // any after it that went by too; the next one to come is this frame's.
+    due += ((now_us - due) + b.period_us - 1) / b.period_us * b.period_us;
+    b.last_us = due - b.period_us;
+  }
   if (due > until_us) return false;
-  if (now_us > due) due += (now_us - due) / b.period_us * b.period_us;
   b.last_us = due;
   show_at_us = due;
   return true;

@@ -20,6 +20,11 @@ constexpr int highest_refresh_hz = 500;
 // benchmarks' SK_REFRESH_HZ, a number of hertz) names one; in microseconds.
 std::uint64_t refresh_period_us(int reported_hz, const char* asked);
 
+// A beat that went by this little before the game began its wait went by in the
+// game's work between two waits: the frame is shown at once, just late. A beat further
+// back went by inside an earlier wait, while nothing changed: it is gone.
+constexpr std::uint64_t late_by_at_most_us = 1000;
+
 struct frame_beat {
   std::uint64_t period_us = 0;
   std::uint64_t last_us = 0;  // the last beat taken
@@ -27,9 +32,9 @@ struct frame_beat {
 };
 
 // A frame is waiting to be shown, and the game is about to wait from `now_us` to
-// `until_us`: the beat it is shown at, if one falls by `until_us` (it may be `now_us`
-// or earlier when the beat has just passed: then at once); else false. The beat is
-// taken: the next comes a period later.
+// `until_us`: the beat it is shown at, if one falls by `until_us` (it may be a little
+// before `now_us` when the beat has just passed: then at once); else false. The beat
+// is taken: the next comes a period later.
 bool take_beat(frame_beat& b, std::uint64_t now_us, std::uint64_t until_us, std::uint64_t& show_at_us);
 // When the next beat falls, for a wait that wants to wake for it.
 std::uint64_t next_beat(const frame_beat& b, std::uint64_t now_us);

@@ -174,12 +174,13 @@ int present_frames(void*) {
     frame_waiting = false;
     showing = true;
     hold.unlock();
+    const std::uint64_t began = game_clock_us();
     show(changed, whole, height);
     const std::uint64_t done = game_clock_us();
     hold.lock();
     showing = false;
     ++counts.shown;
-    shown_log[(log_first + log_count) % kept_frames] = shown_frame{due, done};
+    shown_log[(log_first + log_count) % kept_frames] = shown_frame{due, began, done};
     if (log_count < kept_frames) ++log_count;
     else log_first = (log_first + 1) % kept_frames;
     settled.notify_all();

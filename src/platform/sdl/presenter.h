@@ -41,11 +41,12 @@ bool presenter_hurry(std::uint64_t show_at_us);
 // handed to the server (false after `timeout_ms` without).
 bool presenter_settle(int timeout_ms = 5000);
 
-// For the benchmarks: each frame shown, when it was due and when the presenter handed it
-// to the server (the game's clock), the oldest first; as many as were kept since the
-// last call (the newest 4096).
+// For the benchmarks: each frame shown, when it was due, when the presenter began to
+// hand it to the server and when the server had it (the game's clock), the oldest
+// first; as many as were kept since the last call (the newest 4096).
 struct shown_frame {
   std::uint64_t due_us;
+  std::uint64_t began_us;
   std::uint64_t shown_us;
 };
 std::size_t take_shown_frames(shown_frame* out, std::size_t max);
