@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/replay_format.h"
+#include "replay/format.h"
 #include "replay/fast_player.h"
-#include "shell/rules_version.h"
+#include "rules/rules_version.h"
 
 namespace {
 

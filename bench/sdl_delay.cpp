@@ -6,10 +6,10 @@
 // xvfb-run -a, or Xvfb at the screen size to try).
 #include "cpu_time.h"
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/timing.h"
-#include "platform/sdl/window.h"
+#include "pc/graphics.h"
+#include "pc/keyboard.h"
+#include "pc/timing.h"
+#include "hosts/sdl/window.h"
 
 #include <SDL2/SDL.h>
 

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
-#include "menu/game_settings.h"
-#include "platform/graphics.h"
-#include "platform/sdl/window.h"
-#include "shell/layout.h"
+#include "rules/game_settings.h"
+#include "pc/graphics.h"
+#include "hosts/sdl/window.h"
+#include "rules/layout.h"
 
 int main(int argc, char** argv) {
   const long wanted = argc > 1 ? std::atol(argv[1]) : 20000;

@@ -16,16 +16,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
-#include "menu/game_settings.h"
-#include "platform/graphics.h"
-#include "platform/timing.h"
-#include "platform/sdl/presenter.h"
-#include "platform/sdl/window.h"
-#include "platform/sdl/window_state.h"
-#include "shell/layout.h"
+#include "rules/game_settings.h"
+#include "pc/graphics.h"
+#include "pc/timing.h"
+#include "hosts/sdl/presenter.h"
+#include "hosts/sdl/window.h"
+#include "hosts/sdl/window_state.h"
+#include "rules/layout.h"
 
 namespace {
 

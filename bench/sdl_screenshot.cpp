@@ -11,9 +11,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/common/backend.h"
-#include "platform/common/screen_memory.h"
-#include "platform/sdl/screenshot.h"
+#include "pc/backend.h"
+#include "pc/screen_memory.h"
+#include "hosts/sdl/screenshot.h"
 
 namespace {
 

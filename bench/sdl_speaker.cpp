@@ -9,9 +9,9 @@
 // temporary file that is removed at the end.
 #include "cpu_time.h"
 
-#include "platform/sdl/audio_output.h"
-#include "platform/sdl/window.h"
-#include "platform/timing.h"
+#include "hosts/sdl/audio_output.h"
+#include "hosts/sdl/window.h"
+#include "pc/timing.h"
 #include "sound/tones.h"
 
 #include <unistd.h>

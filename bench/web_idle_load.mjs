@@ -8,7 +8,7 @@
 // Chromium's processes (all of them, and the page's renderer alone).
 import fs from 'node:fs';
 import path from 'node:path';
-import * as sk from '../tests/web/support.mjs';
+import * as sk from '../tests/hosts/web/support.mjs';
 
 const idleSeconds = Number(process.argv[2] || 10);
 const loads = Number(process.argv[3] || 5);

@@ -8,7 +8,7 @@
 //
 // Prints one line: ticks/s, the share of the 1000 / TICK_DELAY_MS expected, and how much
 // play the figure rests on. Uses the web build in build/web and /usr/bin/chromium.
-import * as sk from '../tests/web/support.mjs';
+import * as sk from '../tests/hosts/web/support.mjs';
 
 const delay = Number(process.argv[2] || 1);
 const seconds = Number(process.argv[3] || 10);

@@ -46,7 +46,7 @@ def read(sk, win):
 
 
 def check_menu(sk, win, keys):
-    dump = os.environ.get("SK_PAGE_DUMP") or os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", "web", "sk_page_dump")
+    dump = os.environ.get("SK_PAGE_DUMP") or os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", "hosts", "web", "sk_page_dump")
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "menu.pgm")
         args = [dump, "--clock", "1", "--end-shot", out]

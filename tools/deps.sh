@@ -4,15 +4,19 @@
 # Usage: tools/deps.sh play|package|test|web
 set -euo pipefail
 
-play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libx11-dev)
-# The Debian package: dpkg-shlibdeps finds its dependencies, file tells it what to look at.
-package_packages=("${play_packages[@]}" dpkg-dev file)
+# libboost-dev: Beast and Asio, the WebSocket of network play and of sk-server.
+play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libx11-dev libboost-dev)
+# The Debian package: debhelper builds it, dpkg-shlibdeps finds its dependencies, file
+# tells it what to look at.
+package_packages=("${play_packages[@]}" dpkg-dev debhelper file)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3  # xauth: xvfb-run
-  dpkg-dev file lintian desktop-file-utils appstream
+  dpkg-dev debhelper file lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev  # libFuzzer and the sanitizers' runtimes for the fuzz target
   libxext-dev libxtst-dev  # the window probe of bench/
-  gdb)  # a program that hangs in an end-to-end test shows its threads' stacks
+  gdb  # a program that hangs in an end-to-end test shows its threads' stacks
+  python3-websockets  # the well-behaved clients of the server's tests
+  nginx openssl)  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test
 # The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
 web_packages=(cmake make python3 emscripten)
 test_packages+=(emscripten chromium)

@@ -4,7 +4,7 @@
 // the spread of single ticks and the renderer's processor time.
 // Usage: node drive.mjs URL
 import fs from 'node:fs';
-import * as sk from '../../tests/web/support.mjs';
+import * as sk from '../../tests/hosts/web/support.mjs';
 
 function rendererCpu() {
   let t = 0;

@@ -3,10 +3,10 @@
 // ticks, and the next round's cleared screen wipes them.
 #include "arena/arena_events.h"
 
-#include "match/match_state.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
-#include "shell/layout.h"
+#include "rules/match_state.h"
+#include "pc/graphics.h"
+#include "pc/random.h"
+#include "rules/layout.h"
 
 namespace sk {
 

@@ -2,7 +2,7 @@
 // Obstacles and slowing points that appear at random during play.
 #pragma once
 
-#include "menu/game_settings.h"
+#include "rules/game_settings.h"
 
 namespace sk {
 

@@ -3,8 +3,8 @@
 // read here, so a slowing point (colour 14) is open road to them.
 #include "control/computer_steering.h"
 
-#include "match/heading.h"
-#include "platform/random.h"
+#include "rules/heading.h"
+#include "pc/random.h"
 
 namespace sk {
 

@@ -2,8 +2,8 @@
 // Steering a player by the computer, from the probes of its last step alone.
 #pragma once
 
-#include "match/match_state.h"
-#include "menu/game_settings.h"
+#include "rules/match_state.h"
+#include "rules/game_settings.h"
 
 namespace sk {
 

@@ -2,8 +2,8 @@
 // Turning players by keys: one key per tick, an absolute heading at a right angle only.
 #include "control/human_keys.h"
 
-#include "match/heading.h"
-#include "platform/keyboard.h"
+#include "rules/heading.h"
+#include "pc/keyboard.h"
 
 namespace sk {
 

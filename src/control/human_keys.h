@@ -2,8 +2,8 @@
 // Turning players by keys, one key per tick, compared by code alone.
 #pragma once
 
-#include "match/match_state.h"
-#include "menu/game_settings.h"
+#include "rules/match_state.h"
+#include "rules/game_settings.h"
 
 namespace sk {
 

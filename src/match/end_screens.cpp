@@ -2,9 +2,9 @@
 // The crash message between rounds and the winner's screen at the end of a match.
 #include "match/end_screens.h"
 
-#include "platform/graphics.h"
-#include "platform/timing.h"
-#include "shell/layout.h"
+#include "pc/graphics.h"
+#include "pc/timing.h"
+#include "rules/layout.h"
 #include "sound/tones.h"
 
 namespace sk {

@@ -2,8 +2,8 @@
 // The crash message and the winner's screen.
 #pragma once
 
-#include "match/match_state.h"
-#include "menu/game_settings.h"
+#include "rules/match_state.h"
+#include "rules/game_settings.h"
 
 namespace sk {
 

@@ -4,8 +4,8 @@
 #include "match/movement.h"
 
 #include "match/end_screens.h"
-#include "match/heading.h"
-#include "platform/graphics.h"
+#include "rules/heading.h"
+#include "pc/graphics.h"
 #include "sound/tones.h"
 
 namespace sk {

@@ -2,8 +2,8 @@
 // Movement, collision and scoring: every decision comes from pixels read back.
 #pragma once
 
-#include "match/match_state.h"
-#include "menu/game_settings.h"
+#include "rules/match_state.h"
+#include "rules/game_settings.h"
 
 namespace sk {
 

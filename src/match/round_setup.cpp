@@ -3,15 +3,15 @@
 // start positions. The walls are only pixels; nothing remembers where they are.
 #include "match/round_setup.h"
 
-#include "match/heading.h"
+#include "rules/heading.h"
 
 #include <initializer_list>
 
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
-#include "shell/flow.h"
-#include "shell/layout.h"
+#include "pc/console.h"
+#include "pc/graphics.h"
+#include "pc/random.h"
+#include "rules/discard_waiting_keys.h"
+#include "rules/layout.h"
 
 namespace sk {
 

@@ -2,8 +2,8 @@
 // Round set-up: scoreboard, per-round fields, reseeding, walls and start positions.
 #pragma once
 
-#include "match/match_state.h"
-#include "menu/game_settings.h"
+#include "rules/match_state.h"
+#include "rules/game_settings.h"
 
 namespace sk {
 

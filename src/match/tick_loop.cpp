@@ -7,8 +7,8 @@
 #include "control/human_keys.h"
 #include "match/end_screens.h"
 #include "match/movement.h"
-#include "platform/keyboard.h"
-#include "platform/play_log.h"
+#include "pc/keyboard.h"
+#include "pc/play_log.h"
 #include "sound/tones.h"
 
 namespace sk {
@@ -50,7 +50,7 @@ tick_result play_round(const game_settings& settings, match_state& match) {
   for (;;) {
     if (match.last_key == pc::key_escape) return tick_escape;
     const tick_result r = run_tick(settings, match);
-    pc::tick_ends();
+    pc::tick_ends(match);
     if (r != tick_continue) return r;
   }
 }

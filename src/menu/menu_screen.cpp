@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "menu/menu_screen.h"
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/random.h"
-#include "shell/flow.h"
-#include "shell/layout.h"
+#include "pc/graphics.h"
+#include "pc/keyboard.h"
+#include "pc/random.h"
+#include "rules/discard_waiting_keys.h"
+#include "rules/layout.h"
 #include "sound/tones.h"
 
 namespace sk {

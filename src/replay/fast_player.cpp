@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
 #include "shell/flow.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/replay_format.h"
-#include "platform/common/replay_session.h"
+#include "replay/format.h"
+#include "replay/session.h"
 
 namespace replay {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "replay/recording_file.h"
 
-#include "platform/common/replay_session.h"
-#include "shell/rules_version.h"
+#include "replay/session.h"
+#include "rules/rules_version.h"
 
 namespace replay {
 

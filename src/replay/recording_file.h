@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/replay_format.h"
+#include "replay/format.h"
 
 namespace replay {
 

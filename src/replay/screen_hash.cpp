@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/common/screen_memory.h"
+#include "pc/screen_memory.h"
 
 namespace replay {
 namespace {

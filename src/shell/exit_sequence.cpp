@@ -4,9 +4,10 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/timing.h"
+#include "pc/console.h"
+#include "pc/graphics.h"
+#include "pc/timing.h"
+#include "rules/discard_waiting_keys.h"
 #include "shell/flow.h"
 #include "sound/tones.h"
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "shell/flow.h"
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
-#include "menu/game_settings.h"
+#include "rules/discard_waiting_keys.h"
+#include "rules/game_settings.h"
 #include "menu/menu_screen.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/play_log.h"
+#include "pc/graphics.h"
+#include "pc/keyboard.h"
+#include "pc/play_log.h"
 #include "shell/exit_sequence.h"
 #include "shell/start_up.h"
 #include "sound/tones.h"
@@ -56,6 +57,7 @@ int run_game() {
         }
         break;
       case flow_state::round_entry:
+        pc::round_begins();
         pc::cleardevice();
         setup_round(match, settings);
         state = flow_state::playing;

@@ -13,9 +13,6 @@ int run_game();
 // Draws the title: 16 passes of "STEZKOVKA+", one per colour, 50 ms apart.
 void show_title();
 
-// While a key is waiting, reads and drops it. Never waits.
-void discard_waiting_keys();
-
 // The break handler: cleared screen, text mode, the message; returns 0, which ends the program.
 int c_break();
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "shell/start_up.h"
 
-#include "platform/breaks.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/random.h"
-#include "platform/timing.h"
+#include "pc/breaks.h"
+#include "pc/console.h"
+#include "pc/graphics.h"
+#include "pc/keyboard.h"
+#include "pc/process.h"
+#include "pc/random.h"
+#include "pc/timing.h"
 #include "shell/flow.h"
-#include "shell/layout.h"
+#include "rules/layout.h"
 
 namespace sk {
 

@@ -3,7 +3,7 @@
 // layout grid, defaults. Ends the program with exit code 1 when graphics cannot serve.
 #pragma once
 
-#include "menu/game_settings.h"
+#include "rules/game_settings.h"
 
 namespace sk {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/graphics.h"
-#include "platform/timing.h"
+#include "pc/graphics.h"
+#include "pc/timing.h"
 #include "shell/flow.h"
-#include "shell/layout.h"
+#include "rules/layout.h"
 
 namespace sk {
 

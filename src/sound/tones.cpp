@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sound/tones.h"
 
-#include "platform/speaker.h"
-#include "platform/timing.h"
+#include "pc/speaker.h"
+#include "pc/timing.h"
 
 namespace sk {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "arena/arena_events.h"
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/movement.h"
-#include "platform/common/font.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "platform/random.h"
-#include "shell/layout.h"
+#include "pc/font.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless.h"
+#include "pc/random.h"
+#include "rules/layout.h"
 #include "support/headless_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "control/computer_steering.h"
-#include "match/heading.h"
-#include "platform/headless/headless.h"
-#include "platform/random.h"
+#include "rules/heading.h"
+#include "hosts/headless/headless.h"
+#include "pc/random.h"
 
 namespace {
 

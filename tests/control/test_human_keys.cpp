@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "control/human_keys.h"
-#include "match/match_state.h"
-#include "menu/game_settings.h"
+#include "rules/match_state.h"
+#include "rules/game_settings.h"
 #include "support/headless_fixture.h"
 
 namespace {

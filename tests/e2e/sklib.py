@@ -37,7 +37,7 @@ AUDIO_RATE = 48000
 
 def read_audio(path):
     """The samples SDL's disk driver wrote: mono 32-bit float at AUDIO_RATE, as the speaker
-    opens its device (see src/platform/sdl/speaker.cpp)."""
+    opens its device (see src/hosts/sdl/speaker.cpp)."""
     import array
     samples = array.array("f")
     with open(path, "rb") as f:

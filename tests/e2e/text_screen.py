@@ -2,7 +2,7 @@
 """The 80 x 25 colour text mode as the window must show it when it is the text console:
 cells of 8 x 16 pixels, each glyph in its colour on black, the cursor two lines (13 and
 14) of its cell in that cell's colour. The glyphs are read from the game's own font table
-(src/platform/common/font_cp437.cpp), the one the PC's text mode stands for.
+(src/pc/font_cp437.cpp), the one the PC's text mode stands for.
 
     screen = TextScreen()
     screen.put(1, 2, "Loading Stezkovka+....", 7)
@@ -15,7 +15,7 @@ import re
 
 import sklib
 
-FONT_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "platform", "common",
+FONT_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "pc",
                            "font_cp437.cpp")
 COLS, ROWS, CELL_W, CELL_H = 80, 25, 8, 16
 CURSOR_LINES = (13, 14)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/replay_format.h"
+#include "replay/format.h"
 #include "replay/fast_player.h"
-#include "shell/rules_version.h"
+#include "rules/rules_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);

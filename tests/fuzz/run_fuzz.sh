@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Runs the replay reader's fuzz target for a fixed number of inputs, from the committed
-# corpus of recordings. New inputs go to a scratch folder in the build tree, never into
+# Runs a fuzz target for a fixed number of inputs, from its committed
+# corpus. New inputs go to a scratch folder in the build tree, never into
 # the corpus; an input that fails is left there as crash-*. Usage:
 # run_fuzz.sh FUZZER CORPUS SCRATCH RUNS
 set -euo pipefail

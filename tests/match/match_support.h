@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
-#include "menu/game_settings.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "rules/game_settings.h"
+#include "pc/console.h"
+#include "pc/graphics.h"
 #include "support/headless_fixture.h"
 
 namespace match_support {

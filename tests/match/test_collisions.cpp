@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "match/match_state.h"
-#include "match/heading.h"
+#include "rules/match_state.h"
+#include "rules/heading.h"
 #include "match/movement.h"
 #include "match/tick_loop.h"
 #include "match_support.h"
-#include "platform/graphics.h"
+#include "pc/graphics.h"
 #include "support/headless_fixture.h"
 
 namespace {

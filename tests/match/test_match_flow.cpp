@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
 #include "match_support.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "pc/graphics.h"
+#include "pc/keyboard.h"
 #include "support/headless_fixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
 #include "match_support.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
+#include "pc/console.h"
+#include "pc/graphics.h"
+#include "pc/random.h"
 #include "support/headless_fixture.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/font.h"
-#include "platform/common/screen_memory.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "shell/layout.h"
+#include "pc/font.h"
+#include "pc/screen_memory.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless.h"
+#include "rules/layout.h"
 #include "support/headless_fixture.h"
 
 namespace sk_test {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "match/match_state.h"
-#include "menu/game_settings.h"
+#include "rules/match_state.h"
+#include "rules/game_settings.h"
 #include "menu/menu_screen.h"
 #include "menu/screen_check.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 """Every source file of the project carries its SPDX licence line near the top (after a
 shebang or an XML declaration): GPL-2.0-or-later, or for the AppStream metadata the
 permissive licence AppStream requires of it. Licence texts, documentation, the Debian
-changelog and copyright file, test fixtures and recordings are data, not source.
+changelog, copyright file and source format, test fixtures and recordings are data, not source.
 
 Usage: test_spdx.py SOURCE-DIR. Exit status 0 when every check passed."""
 
@@ -14,8 +14,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import sklib  # noqa: E402
 
-NOT_SOURCE = [".git", "LICENSE", "*.md", "*LICENSE*.txt", "data/copyright", "data/changelog", "tests/*/fixtures/*",
-              "*.skr", "*.expected", "tests/fuzz/corpus/*",
+NOT_SOURCE = [".git", "LICENSE", "*.md", "*LICENSE*.txt", "debian/copyright", "debian/changelog",
+              "debian/source/format", "tests/*/fixtures/*",
+              "*.skr", "*.expected", "tests/fuzz/corpus/*", "tests/fuzz/net_corpus/*",
               "package.json", "package-lock.json"]  # JSON has no comments; package.json names its licence
 OTHER_LICENCE = {"data/*.metainfo.xml": "FSFAP"}
 SKIP_DIRS = {".git", "__pycache__", "node_modules"}

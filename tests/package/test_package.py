@@ -1,26 +1,37 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""The Debian package: built with `cmake --build BUILD --target package`, checked by
-lintian (no errors), its dependencies found from the libraries sk links, unpacked with
-dpkg -x into a scratch root, where the installed sk runs and the desktop entry, the
-icons, the metadata, the manual page and the copyright file stand where they belong and
-pass their validators.
+"""The Debian package, built as Debian builds its own (tools/package.sh: debian/,
+debhelper, dpkg-buildpackage -b): lintian --pedantic -I finds nothing to say; the control
+data names the project's home page and maintainers and says what the game is; the
+programs carry the distribution's hardening and are stripped; a second build elsewhere is
+the same to the byte, every file dated from the last commit or from SOURCE_DATE_EPOCH. The
+package is then unpacked with dpkg -x into a scratch root, where the installed sk runs and
+the desktop entry, the icons, the metadata, the manual page and the copyright file stand
+where they belong and pass their validators.
 
-Usage: test_package.py BUILD-DIR. Exit status 0 when every check passed."""
+Usage: test_package.py BUILD-DIR SOURCE-DIR HOMEPAGE CONTACT. Exit status 0 when every
+check passed."""
 
 import glob
 import gzip
+import io
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import sklib  # noqa: E402
+import elf_checks  # noqa: E402
 
 APP_ID = "cz.stezkovka.Stezkovka"
+PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay")
+# A time no commit of the project has: a build asked for it must date every file so.
+ASKED_EPOCH = 1767225600
+BUILD_JOBS = 4
 
 
 def expect(cond, message):
@@ -32,63 +43,132 @@ def run(*cmd, **kw):
     return subprocess.run(list(cmd), capture_output=True, text=True, timeout=kw.pop("timeout", 300), **kw)
 
 
-def main(build):
+def build_package(source, out, epoch=None):
+    """tools/package.sh into out; the main .deb's path."""
+    env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    env["DEB_BUILD_OPTIONS"] = "parallel=%d" % BUILD_JOBS
+    if epoch is not None:
+        env["SOURCE_DATE_EPOCH"] = str(epoch)
+    shutil.rmtree(out, ignore_errors=True)
+    r = run(os.path.join(source, "tools", "package.sh"), out, env=env, timeout=900)
+    expect(r.returncode == 0, "tools/package.sh failed:\n%s%s" % (r.stdout[-3000:], r.stderr[-3000:]))
+    debs = glob.glob(os.path.join(out, "stezkovka_*.deb"))
+    expect(len(debs) == 1, "packages built: %s" % debs)
+    return debs[0]
+
+
+def file_times(deb):
+    """The time of every member of the package's data, as dpkg-deb lists them."""
+    r = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, timeout=60)
+    with tarfile.open(fileobj=io.BytesIO(r.stdout)) as t:
+        return {m.name: int(m.mtime) for m in t.getmembers()}
+
+
+def last_commit_time(source):
+    r = run("git", "-C", source, "log", "-1", "--format=%ct")
+    if r.returncode == 0 and r.stdout.strip():
+        return int(r.stdout)
+    r = run("dpkg-parsechangelog", "-l", os.path.join(source, "debian", "changelog"), "-STimestamp")
+    return int(r.stdout)
+
+
+def main(build, source, homepage, contact):
     results = sklib.Results()
     state = {}
     root = tempfile.mkdtemp(prefix="sk-package-")
 
     def built():
-        for old in glob.glob(os.path.join(build, "stezkovka_*.deb")):
-            os.remove(old)
-        r = run("cmake", "--build", build, "--target", "package")
-        expect(r.returncode == 0, "the package target failed:\n%s%s" % (r.stdout[-3000:], r.stderr[-3000:]))
-        debs = glob.glob(os.path.join(build, "stezkovka_*.deb"))
-        expect(len(debs) == 1, "packages built: %s" % debs)
-        state["deb"] = debs[0]
-        print("     %s" % os.path.basename(debs[0]))
+        state["deb"] = build_package(source, os.path.join(build, "package-a"))
+        print("     %s" % os.path.basename(state["deb"]))
 
-    results.check("cmake --build BUILD --target package makes a .deb", built)
+    results.check("tools/package.sh builds the package with dpkg-buildpackage", built)
     if "deb" not in state:
         return results.finish()
     deb = state["deb"]
 
-    def lintian_no_errors():
-        r = run("lintian", "--fail-on", "error", deb)
-        tags = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:", "I:", "P:")]
+    def lintian_silent():
+        changes = glob.glob(os.path.join(os.path.dirname(deb), "stezkovka_*.changes"))
+        expect(len(changes) == 1, "no .changes beside the package")
+        r = run("lintian", "--pedantic", "-I", "--fail-on", "error,warning,info,pedantic", changes[0])
+        tags = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:", "I:", "P:", "X:")]
         for line in tags:
             print("     %s" % line)
-        expect(r.returncode == 0 and not any(l.startswith("E:") for l in tags),
-               "lintian (exit %d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
+        expect(r.returncode == 0 and not tags, "lintian (exit %d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
 
-    results.check("lintian reports no errors", lintian_no_errors)
+    results.check("lintian --pedantic -I on the package, its debug symbols and build record: no tag", lintian_silent)
 
     def control_fields():
         fields = {}
-        for name in ("Package", "Section", "Depends", "Version"):
+        for name in ("Package", "Section", "Depends", "Version", "Homepage", "Maintainer", "Description"):
             fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
         print("     Depends: %s" % fields["Depends"])
         expect(fields["Package"] == "stezkovka" and fields["Section"] == "games", "fields %s" % fields)
+        expect(fields["Homepage"] == homepage, "Homepage %r, the project's is %r" % (fields["Homepage"], homepage))
+        expect(fields["Maintainer"] == contact, "Maintainer %r, the project's is %r" % (fields["Maintainer"], contact))
+        expect(".invalid" not in fields["Maintainer"], "the maintainer's address does not exist")
+        for words in ("trail", "two players", "first to five", "computer"):
+            expect(words in fields["Description"].lower(), "the description does not say %r" % words)
         # From dpkg-shlibdeps: the libraries sk links.
-        for lib in ("libsdl2-2.0-0", "libc6", "libstdc++6"):
+        for lib in ("libsdl2-2.0-0", "libc6", "libstdc++6", "libpng16-16"):
             expect(lib in fields["Depends"], "%s is not among the dependencies" % lib)
+        members = run("ar", "t", deb).stdout.split()
+        expect("data.tar.xz" in members, "the data is not xz: %s" % members)
 
-    results.check("games section, dependencies from the shared libraries sk links", control_fields)
+    results.check("control data: home page, maintainer, what the game is, shared-library dependencies, xz",
+                  control_fields)
 
-    def unpacked_runs():
+    def unpacked():
         r = run("dpkg", "-x", deb, root)
         expect(r.returncode == 0, "dpkg -x failed: %s" % r.stderr)
+        state["root"] = root
+
+    results.check("dpkg -x into a scratch root", unpacked)
+    if "root" not in state:
+        shutil.rmtree(root, ignore_errors=True)
+        return results.finish()
+
+    def hardened_and_stripped():
+        for rel in PROGRAMS:
+            path = os.path.join(root, rel)
+            faults = elf_checks.hardening_faults(path)
+            left = elf_checks.unstripped_sections(path)
+            print("     %s: %s; sections left: %s" % (rel, ", ".join(faults) or "hardened", ", ".join(left) or "none"))
+            expect(not faults, "%s: %s" % (rel, "; ".join(faults)))
+            expect(not left, "%s keeps %s" % (rel, ", ".join(left)))
+            with open(path, "rb") as f:
+                expect(b"/.scratch." not in f.read(), "%s names the folder it was built in" % rel)
+
+    results.check("sk and sk-replay: BIND_NOW, PIE, RELRO, stack protector, fortified; no symbols, "
+                  "debug data or .comment", hardened_and_stripped)
+
+    def reproducible():
+        times = set(file_times(deb).values())
+        expected = last_commit_time(source)
+        expect(times == {expected}, "file times %s, the last commit's is %d" % (sorted(times)[:5], expected))
+        again = build_package(source, os.path.join(build, "package-b"))
+        with open(deb, "rb") as a, open(again, "rb") as b:
+            expect(a.read() == b.read(), "a second build in another folder differs from the first")
+        print("     %d bytes, twice the same, every file dated %d" % (os.path.getsize(deb), expected))
+
+    results.check("reproducible: a second build elsewhere is the same to the byte, files dated from the "
+                  "last commit", reproducible)
+
+    def asked_epoch():
+        asked = build_package(source, os.path.join(build, "package-c"), epoch=ASKED_EPOCH)
+        times = set(file_times(asked).values())
+        expect(times == {ASKED_EPOCH}, "file times %s, SOURCE_DATE_EPOCH was %d" % (sorted(times)[:5], ASKED_EPOCH))
+
+    results.check("SOURCE_DATE_EPOCH, when set, dates every file", asked_epoch)
+
+    def unpacked_runs():
         sk = os.path.join(root, "usr", "games", "sk")
         expect(os.access(sk, os.X_OK), "no executable usr/games/sk")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         r = run(sk, "--version", env=env, stdin=subprocess.DEVNULL, timeout=10)
         expect(r.returncode == 0 and r.stdout == "STEZKOVKA+ 2.0\n", "sk --version: %d %r %r"
                % (r.returncode, r.stdout, r.stderr))
-        state["root"] = root
 
-    results.check("dpkg -x into a scratch root: the installed sk --version runs", unpacked_runs)
-    if "root" not in state:
-        shutil.rmtree(root, ignore_errors=True)
-        return results.finish()
+    results.check("the installed sk --version runs", unpacked_runs)
 
     def at(*parts):
         return os.path.join(root, "usr", "share", *parts)
@@ -144,7 +224,7 @@ def main(build):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print("usage: %s BUILD-DIR" % sys.argv[0])
+    if len(sys.argv) != 5:
+        print("usage: %s BUILD-DIR SOURCE-DIR HOMEPAGE CONTACT" % sys.argv[0])
         sys.exit(2)
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:]))

@@ -15,8 +15,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "platform/common/screen_memory.h"
-#include "platform/random.h"
+#include "pc/screen_memory.h"
+#include "pc/random.h"
 
 namespace reliability {
 

@@ -9,16 +9,17 @@
 #include <cstdio>
 #include <string>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
-#include "menu/game_settings.h"
+#include "rules/game_settings.h"
 #include "menu/menu_screen.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "platform/keyboard.h"
+#include "pc/console.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless.h"
+#include "pc/keyboard.h"
 #include "reliability/reliability_support.h"
+#include "rules/discard_waiting_keys.h"
 #include "shell/flow.h"
 #include "support/headless_fixture.h"
 

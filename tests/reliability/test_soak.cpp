@@ -15,13 +15,13 @@
 #include <string>
 
 #include "arena/arena_events.h"
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
-#include "menu/game_settings.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "platform/random.h"
+#include "rules/game_settings.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless.h"
+#include "pc/random.h"
 #include "reliability/reliability_support.h"
 #include "support/headless_fixture.h"
 

@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/common/replay_session.h"
-#include "platform/common/screen_memory.h"
+#include "replay/session.h"
+#include "pc/screen_memory.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
 #include "shell/flow.h"
-#include "shell/rules_version.h"
+#include "rules/rules_version.h"
 
 namespace replay_support {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "match/match_state.h"
+#include "rules/match_state.h"
 #include "match/round_setup.h"
 #include "match/tick_loop.h"
-#include "menu/game_settings.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "shell/layout.h"
+#include "rules/game_settings.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless.h"
+#include "rules/layout.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/replay_format.h"
+#include "replay/format.h"
 #include "replay/fast_player.h"
 #include "replay/recording_file.h"
 #include "replay/replay_support.h"
-#include "platform/common/replay_session.h"
-#include "platform/headless/headless.h"
+#include "replay/session.h"
+#include "hosts/headless/headless.h"
 #include "shell/flow.h"
-#include "shell/rules_version.h"
+#include "rules/rules_version.h"
 
 namespace {
 

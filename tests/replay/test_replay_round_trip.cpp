@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/common/replay_format.h"
+#include "replay/format.h"
 #include "replay/fast_player.h"
 #include "replay/replay_support.h"
 

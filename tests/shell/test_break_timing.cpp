@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/common/screen_memory.h"
-#include "platform/headless/headless.h"
+#include "pc/screen_memory.h"
+#include "hosts/headless/headless.h"
 #include "shell/flow.h"
 #include "support/headless_fixture.h"
 

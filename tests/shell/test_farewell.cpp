@@ -5,8 +5,8 @@
 #include <string>
 
 #include "menu/screen_check.h"
-#include "platform/common/screen_memory.h"
-#include "platform/headless/headless.h"
+#include "pc/screen_memory.h"
+#include "hosts/headless/headless.h"
 #include "shell/exit_sequence.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "menu/screen_check.h"
-#include "platform/common/screen_memory.h"
-#include "platform/headless/headless.h"
+#include "pc/screen_memory.h"
+#include "hosts/headless/headless.h"
+#include "rules/discard_waiting_keys.h"
 #include "shell/flow.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "menu/screen_check.h"
-#include "platform/common/screen_memory.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless.h"
+#include "pc/screen_memory.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless.h"
 #include "shell/flow.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "sound/tones.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/headless_fixture.h"
 
-#include "platform/common/screen_memory.h"
-#include "platform/graphics.h"
-#include "shell/layout.h"
+#include "pc/screen_memory.h"
+#include "pc/graphics.h"
+#include "rules/layout.h"
 
 namespace support {
 

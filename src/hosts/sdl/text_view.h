@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The 80 x 25 colour text mode in the window, for when the window is the DOS text
+// console: 8 x 16 glyphs, the 16 colours on black, the blinking cursor, shown in the
+// same 4:3 box as the graphics page (640 x 400 pixels stretched, as a VGA monitor did).
+#pragma once
+
+#include <cstdint>
+
+#include "pc/screen_memory.h"
+
+namespace pc::sdl {
+
+constexpr int text_pixels_w = 640;
+constexpr int text_pixels_h = 400;
+using text_pixels = std::uint8_t[text_pixels_h][text_pixels_w];
+
+// The text screen as palette indices: each cell's glyph in its colour on black, and,
+// when `cursor_on`, the cursor's two lines (13 and 14 of its cell) in the colour of the
+// cell it stands on. Pure.
+void render_text_screen(const pc::detail::text_screen& screen, bool cursor_on, text_pixels& out);
+// Whether the blinking cursor shows at `now_us`: on and off for 8 of the VGA's 70
+// frames a second each.
+bool cursor_shown_at(std::uint64_t now_us);
+
+// The window shows the text screen from now on (textmode, closegraph, the console's start),
+// or the graphics page again (initgraph).
+void show_text_view();
+void show_graphics_view();
+bool text_view_shown();
+// The cells or the cursor changed: the next frame shows them.
+void text_view_changed();
+// Whether a frame would show something new at `now_us` (a change, or the cursor's blink),
+// and when the cursor next blinks.
+bool text_view_pending(std::uint64_t now_us);
+std::uint64_t text_view_next_blink(std::uint64_t now_us);
+// A frame of the text screen, from present(), to be shown at `show_at`: handed over
+// only when something changed, the cursor's blink included.
+void present_text(std::uint64_t now, std::uint64_t show_at);
+
+}  // namespace pc::sdl

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// delay: a sleep to an exact deadline, counted from where the game's last delay ended,
+// looking after the window on the way.
+#include "pc/timing.h"
+
+#include "hosts/sdl/game_clock.h"
+#include "hosts/sdl/pause.h"
+#include "hosts/sdl/services.h"
+#include "hosts/sdl/terminal.h"
+#include "hosts/sdl/window.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace pc::sdl {
+namespace {
+
+// A delay that begins this soon after the last one ended counts from that end: the
+// game's work between its waits (microseconds a tick, more when a large frame was
+// painted) then costs the pace nothing. Later than this (the machine stalled), or after
+// the game waited for a key, the count starts again from now: a stall is not made up by
+// a burst of ticks the player could not follow.
+constexpr std::uint64_t keep_up_us = 20000;
+// Delays longer than this sleep on the window's connection, so that a resize or an
+// expose is answered while the game waits, not after.
+constexpr std::uint64_t watch_window_us = 50000;
+// That sleep may wake up late by a thousandth of its length (the kernel's slack for
+// waits on a descriptor); it ends this much earlier, and an exact sleep takes the rest.
+constexpr std::uint64_t watch_margin_us = 200;
+constexpr std::uint64_t watch_slack_share = 500;
+
+std::uint64_t kept_us = 0;  // where the game's last delay ended
+bool keeping = false;
+
+// How late the kernel wakes a sleeper, learned from the wake-ups so far: an idle
+// processor takes some tens of microseconds to come back even with the timer slack at
+// 1 ns (services_start). Sleeps aim that much early and the rest is spun, which costs
+// a few microseconds a wait; spinning a fixed stretch would cost many more.
+std::uint64_t wake_latency_us = 0;
+constexpr std::uint64_t most_wake_latency_us = 60;
+
+// `deadline_us` is game time; the sleep is on the system clock, which runs ahead of it
+// by the time the game was stopped. A stop during the sleep interrupts it (a sleep is
+// never restarted after a handler): the caller looks after the terminal it came back to
+// and sleeps again, aimed by the clock's new lag.
+void sleep_until(std::uint64_t deadline_us) {
+  std::uint64_t now = now_us();
+  if (now + most_wake_latency_us < deadline_us) {
+    const std::uint64_t aim = deadline_us - wake_latency_us;
+    const std::uint64_t wake_ns = aim * 1000u + game_clock_lag_ns();
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(wake_ns / 1000000000u);
+    t.tv_nsec = static_cast<long>(wake_ns % 1000000000u);
+    const int woke = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+    now = now_us();
+    if (woke == EINTR) return;
+    // A step towards the median of the wake-ups: one late wake-up on a busy machine
+    // moves it by a microsecond only.
+    const std::uint64_t late = now > aim ? now - aim : 0;
+    if (late > wake_latency_us && wake_latency_us < most_wake_latency_us)
+      ++wake_latency_us;
+    else if (late < wake_latency_us)
+      --wake_latency_us;
+  }
+  while (now < deadline_us) now = now_us();
+}
+
+}  // namespace
+
+void beat_lost() { keeping = false; }
+
+std::uint64_t now_us() { return game_clock_us(); }
+
+std::uint64_t game_time_us() {
+  const std::uint64_t now = now_us();
+  if (!keeping || now > kept_us + keep_up_us) {
+    kept_us = now;
+    keeping = true;
+  }
+  return kept_us;
+}
+
+}  // namespace pc::sdl
+
+namespace pc {
+
+using namespace pc::sdl;
+
+void delay(std::uint16_t ms) {
+  services_start();
+  std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
+  const pause_moves_deadline paused_time_does_not_count(deadline);
+  const bool window = window_open();
+  if (window) window_before_wait(deadline);
+  for (;;) {
+    terminal_attend();  // after a stop: the terminal taken back at once, not at the next key poll
+    const std::uint64_t now = now_us();
+    if (now >= deadline) break;
+    const std::uint64_t left = deadline - now;
+    if (window && left > watch_window_us) {
+      window_watch_until(deadline - watch_margin_us - left / watch_slack_share);
+      continue;
+    }
+    sleep_until(deadline);
+  }
+  kept_us = deadline;
+  keeping = true;
+}
+
+}  // namespace pc

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "pc/tap_point.h"
+
+#include "pc/play_log.h"
+
+namespace pc::tap {
+namespace {
+
+// Set before the game runs and never again, so a signal handler may read it.
+const hooks* installed = nullptr;
+
+}  // namespace
+
+void install(const hooks* h) { installed = h; }
+
+int kbhit(const live_keyboard& live) { return installed ? installed->kbhit(live) : live.kbhit(); }
+
+int getch(const live_keyboard& live) { return installed ? installed->getch(live) : live.getch(); }
+
+long clock(long (*live)()) { return installed ? installed->clock(live) : live(); }
+
+void display_opened(bool ok, int width, int height, int max_colour) {
+  if (installed) installed->display_opened(ok, width, height, max_colour);
+}
+
+void program_ends(program_end how) {
+  if (installed) installed->program_ends(how);
+}
+
+void reset() {
+  if (installed) installed->reset();
+}
+
+}  // namespace pc::tap
+
+namespace pc {
+
+void match_begins(const match_settings& settings) {
+  if (tap::installed) tap::installed->match_begins(settings);
+}
+void round_begins() {
+  if (tap::installed) tap::installed->round_begins();
+}
+void tick_ends(const sk::match_state& match) {
+  if (tap::installed) tap::installed->tick_ends(match);
+}
+void match_ends(int green_score, int blue_score) {
+  if (tap::installed) tap::installed->match_ends(green_score, blue_score);
+}
+
+}  // namespace pc

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The tap point: where the PC's answers to the game (kbhit and getch, the clock that
+// seeds randomize, the display's opening) and the game's play log pass by whatever
+// watches them. The recorder and the player (src/replay) install themselves here; the
+// PC knows nothing of them. With nothing installed each call is the host's own.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/play_log.h"
+
+namespace pc::tap {
+
+// A host's own keyboard and clock, as kbhit and getch would be with nothing installed.
+struct live_keyboard {
+  int (*kbhit)();
+  int (*getch)();
+  std::uint64_t (*now_ms)();  // how long a getch waited is measured with this
+};
+
+// The ways a program ends: exit, and those that skip the exit handlers.
+enum class program_end { exit, ctrl_break, signal, window_closed };
+
+// What is installed: every entry set.
+struct hooks {
+  int (*kbhit)(const live_keyboard& live);
+  int (*getch)(const live_keyboard& live);
+  long (*clock)(long (*live)());
+  void (*display_opened)(bool ok, int width, int height, int max_colour);
+  void (*match_begins)(const match_settings& settings);
+  void (*round_begins)();
+  void (*tick_ends)(const sk::match_state& match);
+  void (*match_ends)(int green_score, int blue_score);
+  void (*program_ends)(program_end how);  // async-signal-safe
+  void (*reset)();
+};
+
+// Replay, before the game runs; `h` lives as long as the program.
+void install(const hooks* h);
+
+// kbhit and getch of every host that records: `return tap::kbhit(live);`.
+int kbhit(const live_keyboard& live);
+int getch(const live_keyboard& live);
+// time() (random.cpp): the clock that seeds randomize.
+long clock(long (*live)());
+// initgraph (graphics.cpp), after the host opened the page or failed to.
+void display_opened(bool ok, int width, int height, int max_colour);
+// Ctrl-Break's end, a fatal signal, the close button, exit: the last of a recording
+// goes out. Async-signal-safe.
+void program_ends(program_end how);
+// The headless host's reset between tests: whatever is installed starts afresh.
+void reset();
+
+}  // namespace pc::tap

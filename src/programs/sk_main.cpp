@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The program: how it was asked to run (command line, settings file), then the game.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "options/options.h"
+#include "pc/host_setup.h"
+#include "replay/record_or_play.h"
+#include "shell/flow.h"
+
+namespace {
+
+constexpr int usage_error = 2;
+// A settings file is a few lines; more than this is not one, and the rest is not read.
+constexpr std::size_t settings_file_limit = 64 * 1024;
+
+// The settings file's text, if there is a regular file there. Opened without blocking
+// and only read when it is a regular file, so a pipe or a device put there cannot hang
+// the start. Empty when there is none.
+std::string read_settings_text(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR)
+      std::fprintf(stderr, "sk: %s: cannot be read, the defaults stand\n", path.c_str());
+    return {};
+  }
+  std::string text;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "sk: %s: not a regular file, the defaults stand\n", path.c_str());
+  } else {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() >= settings_file_limit) {
+        text.resize(settings_file_limit);
+        std::fprintf(stderr, "sk: %s: longer than %zu bytes, the rest is not read\n", path.c_str(),
+                     settings_file_limit);
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+// The settings file, if there is one; its bad lines are said on stderr and skipped.
+void read_settings(launch::launch_options& options) {
+  const std::string path = launch::settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (path.empty()) return;
+  const std::string text = read_settings_text(path);
+  for (const std::string& warning : launch::read_settings_file(text, path, options))
+    std::fprintf(stderr, "sk: %s\n", warning.c_str());
+}
+
+pc::launch_settings for_the_platform(const launch::launch_options& o) {
+  pc::launch_settings s;
+  s.fullscreen = o.fullscreen;
+  s.scale = o.scale;
+  s.no_sound = o.no_sound;
+  switch (o.console) {
+    case launch::console_place::automatic: s.console = pc::console_choice::automatic; break;
+    case launch::console_place::terminal: s.console = pc::console_choice::terminal; break;
+    case launch::console_place::window: s.console = pc::console_choice::window; break;
+  }
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  launch::launch_options options;
+  read_settings(options);
+  std::string error;
+  if (!launch::parse_command_line(argc, argv, options, error)) {
+    std::fprintf(stderr, "sk: %s\n%s", error.c_str(), launch::usage_text().c_str());
+    return usage_error;
+  }
+  if (options.show_help) {
+    std::fputs(launch::usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (options.show_version) {
+    std::printf("STEZKOVKA+ %s\n", SK_VERSION);
+    return 0;
+  }
+  if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
+  if (!options.replay_path.empty() && !replay::start_window_playback(options.replay_path, error)) {
+    std::fprintf(stderr, "sk: %s\n", error.c_str());
+    return usage_error;
+  }
+  if (!options.record_path.empty() && !replay::start_recording(options.record_path, error)) {
+    std::fprintf(stderr, "sk: %s\n", error.c_str());
+    return usage_error;
+  }
+  pc::launch(for_the_platform(options));
+  const int code = sk::run_game();
+  pc::game_returned();
+  return code;
+}

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The recording file: a header, then records of what the game asked the platform and
+// what it was answered (docs/replay-format.md). Pure code: the encoders write into
+// small fixed buffers (safe in a signal handler), the reader takes every file as
+// hostile and bounds everything it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "pc/play_log.h"
+
+namespace pc::replay {
+
+// "SKREC", then CR LF and Ctrl-Z, so that a file mangled as text is found out.
+constexpr std::uint8_t magic[8] = {'S', 'K', 'R', 'E', 'C', '\r', '\n', 0x1A};
+constexpr std::uint16_t format_version = 1;
+
+// Caps on what a file may hold. A typical match is a few kilobytes.
+constexpr std::size_t max_file_bytes = 16u << 20;
+constexpr std::size_t max_game_version_bytes = 32;
+constexpr std::uint32_t max_wait_ms = 60000;         // longer waits in getch are kept as this
+constexpr std::uint64_t max_total_polls = 1u << 30;  // about 12 days of the fastest play
+constexpr std::uint32_t max_matches = 1u << 20;
+constexpr std::uint64_t max_match_ticks = max_total_polls;
+
+enum class tag : std::uint8_t {
+  polls = 1,     // kbhit answered 0, so many times in a row
+  poll_key = 2,  // kbhit answered 1
+  key = 3,       // getch answered a byte, after waiting so long
+  clock = 4,     // time() answered: the seed of a randomize
+  display = 5,   // initgraph opened the page (or failed)
+  match = 6,     // a match began with these settings
+  outcome = 7,   // a match ended with these scores after so many ticks
+  end = 8,       // the program ended: normally, by Ctrl-Break or by a signal
+};
+
+enum class end_reason : std::uint8_t { exit = 1, ctrl_break = 2, signal = 3, window_closed = 4 };
+
+struct display_info {
+  bool ok = false;
+  int width = 0;
+  int height = 0;
+  int max_colour = 0;
+};
+
+struct outcome_info {
+  int green_score = 0;
+  int blue_score = 0;
+  std::uint64_t ticks = 0;
+};
+
+struct event {
+  tag kind = tag::polls;
+  std::size_t offset = 0;  // where the record starts in the file
+  std::uint64_t polls = 0;
+  int byte = 0;
+  std::uint32_t wait_ms = 0;
+  std::int64_t clock = 0;
+  display_info display;
+  match_settings match{};
+  outcome_info outcome;
+  end_reason reason = end_reason::exit;
+};
+
+// One encoded record or header; big enough for any of them.
+struct record_bytes {
+  std::uint8_t bytes[64];
+  std::size_t size = 0;
+};
+
+record_bytes encode_header(int rules_version, const char* game_version);
+record_bytes encode_polls(std::uint64_t count);
+record_bytes encode_poll_key();
+record_bytes encode_key(int byte, std::uint32_t wait_ms);
+record_bytes encode_clock(std::int64_t seconds);
+record_bytes encode_display(const display_info& d);
+record_bytes encode_match(const match_settings& s);
+record_bytes encode_outcome(const outcome_info& o);
+record_bytes encode_end(end_reason reason);
+// Appends b to a (the run of polls and the record after it go out in one write).
+void append(record_bytes& a, const record_bytes& b);
+
+struct header {
+  int format_version = 0;
+  int rules_version = 0;
+  std::string game_version;
+  std::size_t size = 0;  // bytes before the first record
+};
+
+// The header, if this program plays the file; else false and a one-line reason.
+bool read_header(std::span<const std::uint8_t> file, int rules_version, header& h, std::string& error);
+
+// The record at `pos` (the header already read); `pos` moves past it. False and a
+// one-line reason for a record cut off or not one the recorder writes.
+bool read_event(std::span<const std::uint8_t> file, std::size_t& pos, event& e, std::string& error);
+
+// What a whole file holds, once every record and their order have been checked.
+struct summary {
+  header head;
+  bool has_display = false;
+  display_info display;
+  std::uint32_t matches = 0;
+  std::uint64_t polls = 0;
+  std::uint64_t records = 0;
+  bool has_end = false;
+  end_reason end = end_reason::exit;
+};
+bool check_recording(std::span<const std::uint8_t> file, int rules_version, summary& s, std::string& error);
+
+// For messages: "Ctrl-Break", "a signal", "the end of the program".
+const char* describe(end_reason reason);
+
+}  // namespace pc::replay

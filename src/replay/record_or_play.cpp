@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "replay/record_or_play.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "pc/breaks.h"
+#include "replay/session.h"
+#include "pc/keyboard.h"
+#include "pc/process.h"
+#include "pc/timing.h"
+#include "replay/recording_file.h"
+#include "rules/rules_version.h"
+
+#ifndef SK_REPLAY_LIBEXEC
+#define SK_REPLAY_LIBEXEC "../libexec/stezkovka"
+#endif
+
+namespace replay {
+namespace {
+
+constexpr int bad_file = 2;
+constexpr int escape_key = 27;
+constexpr std::uint16_t hold_poll_ms = 20;
+constexpr int page_height_ega = 350;
+
+std::string playing;  // the file played in the window, for messages
+int hold_status = 0;
+
+// The window closed (or Ctrl+C) while the last screen is held: end with the status
+// of the playback, without the game's own break message.
+int end_hold() { pc::exit(hold_status); }
+
+// The last screen stays until Escape; live keys are the keyboard's own again.
+[[noreturn]] void hold_last_screen(int status) {
+  hold_status = status;
+  pc::replay::reset();
+  pc::ctrlbrk(end_hold);
+  bool after_zero = false;
+  for (;;) {
+    pc::delay(hold_poll_ms);
+    while (pc::kbhit() != 0) {
+      const int byte = pc::getch();
+      if (after_zero) {
+        after_zero = false;  // an extended key's scan code
+      } else if (byte == 0) {
+        after_zero = true;
+      } else if (byte == escape_key) {
+        pc::exit(status);
+      }
+    }
+  }
+}
+
+void on_stop(pc::replay::stop_kind kind, const std::string& message) {
+  if (kind == pc::replay::stop_kind::escape) {
+    std::fprintf(stderr, "sk: %s: %s\n", playing.c_str(), message.c_str());
+    pc::exit(0);
+  }
+  std::fprintf(stderr, "sk: %s: %s; Escape closes the window\n", playing.c_str(), message.c_str());
+  hold_last_screen(kind == pc::replay::stop_kind::ended ? 0 : bad_file);
+}
+
+}  // namespace
+
+bool start_recording(const std::string& path, std::string& error) {
+  std::string why;
+  if (!pc::replay::start_recording(path.c_str(), sk::rules_version, game_version(), why)) {
+    error = path + ": cannot write the recording: " + why;
+    return false;
+  }
+  return true;
+}
+
+bool start_window_playback(const std::string& path, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  pc::replay::summary s;
+  if (!load_recording(path, bytes, s, error)) return false;
+  // The window opens with the recording's page: the backend reads the geometry from here.
+  if (s.has_display && s.display.ok)
+    setenv("SK_SCREEN", s.display.height == page_height_ega ? "640x350" : "640x480", 1);
+  playing = path;
+  pc::replay::playback_options options;
+  options.live_keys = true;
+  options.stop = on_stop;
+  pc::replay::start_playback(std::move(bytes), s, std::move(options));
+  return true;
+}
+
+int exec_fast_player(const std::string& path) {
+  // Found by this program's own place, never through PATH or a shell.
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    std::fprintf(stderr, "sk: --fast: cannot find where sk itself is (%s)\n", std::strerror(errno));
+    return bad_file;
+  }
+  self[n] = '\0';
+  std::string dir(self);
+  dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+  const std::string places[] = {dir + "/sk-replay", dir + "/" SK_REPLAY_LIBEXEC "/sk-replay"};
+  for (const std::string& place : places) {
+    if (::access(place.c_str(), X_OK) != 0) continue;
+    std::vector<char*> argv = {const_cast<char*>("sk"), const_cast<char*>("--"), const_cast<char*>(path.c_str()),
+                               nullptr};
+    ::execv(place.c_str(), argv.data());
+    std::fprintf(stderr, "sk: --fast: cannot run %s (%s)\n", place.c_str(), std::strerror(errno));
+    return bad_file;
+  }
+  std::fprintf(stderr, "sk: --fast needs sk-replay, which is neither in %s nor in %s\n", dir.c_str(),
+               (dir + "/" SK_REPLAY_LIBEXEC).c_str());
+  return bad_file;
+}
+
+}  // namespace replay

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Starting a recording or a playback, and watching the matches: for the programs
+// (sk, sk-replay) before they run the game, and for tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "replay/format.h"
+
+namespace pc::replay {
+
+// sk --record: creates (or empties) `path` and writes the header. From then on every
+// answer is written as it is given; the end mark follows at exit, at Ctrl-Break's end
+// and on a fatal signal. False and a one-line reason when the file cannot be written.
+bool start_recording(const char* path, int rules_version, const char* game_version, std::string& error);
+// The end mark and the file closed (tests, and the exit handler of start_recording).
+void finish_recording(end_reason reason);
+
+// Why a playback stops before the game ends by itself.
+enum class stop_kind {
+  ended,     // the recording's end mark: the program was ended there (Ctrl-Break, signal)
+  ran_out,   // the file ends with no end mark: the recording was cut off
+  diverged,  // the game asked what the recording does not hold there
+  escape,    // Escape typed during a playback in the window
+};
+
+struct playback_options {
+  // The real window: live keys are read, and dropped, so Escape can stop the playback;
+  // a recorded wait in getch is waited for again.
+  bool live_keys = false;
+  // Headless: a recorded wait in getch passes on the virtual clock (may be empty).
+  std::function<void(std::uint32_t ms)> pass_time;
+  // Called when the playback cannot go on; it must not return (throw, or end the program).
+  std::function<void(stop_kind kind, const std::string& message)> stop;
+};
+
+// sk --replay, sk-replay: plays `file` (already checked with check_recording) from the
+// first record. The options' stop is called where the recording cannot answer.
+void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_options options);
+
+// Back to the backend's own answers; closes a recording without an end mark (tests).
+void reset();
+
+// The matches as the game reports them (any mode).
+struct match_observer {
+  std::function<void(const match_settings&)> begins;
+  std::function<void()> tick;
+  std::function<void(int green_score, int blue_score, std::uint64_t ticks)> ends;
+};
+void observe(match_observer observer);
+
+// Where the game is: matches begun, and ticks of the current one.
+struct progress {
+  std::uint32_t matches = 0;
+  bool in_match = false;
+  std::uint32_t rounds = 0;  // begun in the current match
+  std::uint64_t match_ticks = 0;
+  std::uint64_t total_ticks = 0;
+};
+const progress& where();
+
+// Reads a file of at most max_file_bytes (plus one, to know it is larger). False and a
+// one-line reason when it cannot be read.
+bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+}  // namespace pc::replay

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The recorder and the player at the PC's tap point (pc/tap_point.h): each answer the
+// PC gives the game passes by them. With neither running each call is the host's own,
+// unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/tap_point.h"
+#include "replay/format.h"
+
+namespace pc::replay {
+
+using live_keyboard = pc::tap::live_keyboard;
+
+// Installs the functions below at the tap point. Done once before main (and again by
+// start_recording and start_playback, which need it); later calls change nothing.
+void attach();
+
+// kbhit and getch of the tap point. Recording: the live answer, kept. Playback: the
+// recorded answer; live keys are read only for Escape.
+int kbhit(const live_keyboard& live);
+int getch(const live_keyboard& live);
+// time() (the PC's random.cpp): the clock that seeds randomize.
+long clock(long (*live)());
+// initgraph (the PC's graphics.cpp), after the backend opened the page or failed to.
+void display_opened(bool ok, int width, int height, int max_colour);
+// The play log of the game (pc/play_log.h) passes its calls on to these.
+void match_begins(const match_settings& settings);
+void round_begins();
+void tick_ends(const sk::match_state& match);
+void match_ends(int green_score, int blue_score);
+
+// The ways out that skip exit handlers (Ctrl-Break's end, a fatal signal): the last run
+// of polls and the end mark go to the file. Async-signal-safe; later calls do nothing.
+void program_ends(end_reason reason);
+
+}  // namespace pc::replay

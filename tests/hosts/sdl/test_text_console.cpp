@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window as the DOS text console: where the console goes, the text mode as pixels,
+// the cursor's blink, where remarks of the backend go; and, on SDL's dummy video
+// driver, the console's window through the graphics and back, and the wait for a key
+// at the end.
+#include "pc/backend.h"
+#include "pc/font.h"
+#include "pc/screen_memory.h"
+#include "pc/console.h"
+#include "pc/host_setup.h"
+#include "hosts/sdl/host_setup_state.h"
+#include "hosts/sdl/notices.h"
+#include "hosts/sdl/text_view.h"
+#include "hosts/sdl/window.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using pc::console_choice;
+using pc::detail::text_cell;
+using pc::detail::text_screen;
+
+TEST(ConsolePlace, TheWindowOnlyWhenAskedOrWithNoTerminalAtAll) {
+  struct row {
+    console_choice choice;
+    bool in, out, err;
+    bool window;
+  };
+  const row rows[] = {
+      {console_choice::automatic, false, false, false, true},   // from the desktop menu
+      {console_choice::automatic, true, true, true, false},     // from a terminal
+      {console_choice::automatic, false, true, false, false},   // output to a terminal
+      {console_choice::automatic, true, false, false, false},   // keys from a terminal
+      {console_choice::automatic, false, false, true, false},   // errors to a terminal
+      {console_choice::window, true, true, true, true},
+      {console_choice::terminal, false, false, false, false},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(pc::sdl::console_wants_window(r.choice, r.in, r.out, r.err), r.window)
+        << static_cast<int>(r.choice) << " " << r.in << r.out << r.err;
+}
+
+TEST(Notices, HeldBackOnlyWhenStderrIsTheConsolesTerminal) {
+  EXPECT_TRUE(pc::sdl::stderr_is_console(false, true, true, true));
+  EXPECT_FALSE(pc::sdl::stderr_is_console(true, true, true, true)) << "the console is the window";
+  EXPECT_FALSE(pc::sdl::stderr_is_console(false, true, true, false)) << "stderr on another terminal";
+  EXPECT_FALSE(pc::sdl::stderr_is_console(false, false, true, false)) << "stdout piped: console not on a terminal";
+  EXPECT_FALSE(pc::sdl::stderr_is_console(false, true, false, false)) << "stderr to a file";
+}
+
+TEST(WindowSize, ScaleAskedOrTheLargestThatFits) {
+  EXPECT_EQ(pc::sdl::window_scale(0, 1920, 1050), 2);
+  EXPECT_EQ(pc::sdl::window_scale(1, 1920, 1050), 1);
+  EXPECT_EQ(pc::sdl::window_scale(3, 1024, 768), 3) << "asked for: kept, even if larger than the screen";
+}
+
+TEST(WindowSize, NeverBelowOneWholePage) {
+  EXPECT_FALSE(pc::sdl::below_minimum(640, 480));
+  EXPECT_FALSE(pc::sdl::below_minimum(1000, 500));
+  EXPECT_TRUE(pc::sdl::below_minimum(639, 480));
+  EXPECT_TRUE(pc::sdl::below_minimum(640, 479));
+  EXPECT_TRUE(pc::sdl::below_minimum(640, 350)) << "the 350-row page is shown in the same 4:3 box";
+  // Every page column gets a window column of its own from the minimum up.
+  for (int w : {pc::sdl::min_window_w, 641, 700}) EXPECT_GE(pc::sdl::fit_screen(w, 480).w, 640) << w;
+}
+
+void put(text_screen& t, int col, int row, const char* s, int colour) {
+  for (; *s; ++s, ++col)
+    t.cells[row - 1][col - 1] = text_cell{static_cast<std::uint8_t>(*s), static_cast<std::uint8_t>(colour)};
+}
+
+pc::sdl::text_pixels pixels;
+
+TEST(TextView, EachCellItsGlyphInItsColourOnBlack) {
+  text_screen t;
+  put(t, 1, 1, "\xB0", 11);
+  put(t, 13, 4, "STEZKOVKA+", 9);
+  put(t, 80, 25, "A", 15);
+  t.col = 1;
+  t.row = 15;
+  pc::sdl::render_text_screen(t, false, pixels);
+  struct cell {
+    int col, row;
+    std::uint8_t ch;
+    int colour;
+  };
+  for (const cell& c : {cell{1, 1, 0xB0, 11}, cell{13, 4, 'S', 9}, cell{22, 4, '+', 9}, cell{80, 25, 'A', 15},
+                        cell{2, 1, ' ', 7}, cell{1, 15, ' ', 7}}) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool ink = (pc::detail::font_8x16[c.ch][y] & (0x80u >> x)) != 0;
+        ASSERT_EQ(pixels[(c.row - 1) * 16 + y][(c.col - 1) * 8 + x], ink ? c.colour : 0)
+            << "cell (" << c.col << ", " << c.row << ") pixel (" << x << ", " << y << ")";
+      }
+  }
+}
+
+TEST(TextView, TheCursorIsTwoLinesInItsCellsColourWhenOn) {
+  text_screen t;
+  put(t, 40, 10, "x", 14);
+  t.col = 40;
+  t.row = 10;
+  pc::sdl::render_text_screen(t, true, pixels);
+  const int x0 = 39 * 8, y0 = 9 * 16;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool glyph = (pc::detail::font_8x16['x'][y] & (0x80u >> x)) != 0;
+      const bool cursor = y == 13 || y == 14;
+      EXPECT_EQ(pixels[y0 + y][x0 + x], glyph || cursor ? 14 : 0) << x << ", " << y;
+    }
+  // Off, the cell is the glyph alone.
+  pc::sdl::render_text_screen(t, false, pixels);
+  EXPECT_EQ(pixels[y0 + 13][x0 + 0], (pc::detail::font_8x16['x'][13] & 0x80u) ? 14 : 0);
+  int lit = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) lit += pixels[y][x] != 0;
+  int glyph_bits = 0;
+  for (int y = 0; y < 16; ++y) glyph_bits += __builtin_popcount(pc::detail::font_8x16['x'][y]);
+  EXPECT_EQ(lit, glyph_bits) << "nothing but the glyph on the whole screen";
+}
+
+TEST(TextView, TheCursorBlinksEightFramesOnEightOffAtSeventyHertz) {
+  const std::uint64_t half = 8u * 1000000u / 70u;
+  EXPECT_TRUE(pc::sdl::cursor_shown_at(0));
+  EXPECT_TRUE(pc::sdl::cursor_shown_at(half - 1));
+  EXPECT_FALSE(pc::sdl::cursor_shown_at(half));
+  EXPECT_FALSE(pc::sdl::cursor_shown_at(2 * half - 1));
+  EXPECT_TRUE(pc::sdl::cursor_shown_at(2 * half));
+}
+
+// The console in the window, on the dummy driver. Each case runs in a child of its own:
+// once the window is the console, it is for the rest of the program.
+class ConsoleWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  static void launch_in_window() {
+    pc::launch_settings s;
+    s.console = console_choice::window;
+    pc::launch(s);
+  }
+  static void push_key() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_X;
+    SDL_PushEvent(&e);
+  }
+};
+
+Uint32 key_later(Uint32, void*) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_X;
+  SDL_PushEvent(&e);
+  return 0;
+}
+
+#define CHECK_OR_EXIT(cond, code) \
+  if (!(cond)) std::_Exit(code)
+
+void open_graphics_or_exit(int code) {
+  int w = 0, h = 0, c = 0;
+  const char* reason = nullptr;
+  CHECK_OR_EXIT(pc::detail::backend_open_graphics(w, h, c, reason), code);
+}
+
+TEST_F(ConsoleWindow, TextModeFromTheStartThenGraphicsThenTextAgain) {
+  EXPECT_EXIT(
+      {
+        launch_in_window();
+        CHECK_OR_EXIT(pc::sdl::console_in_window(), 10);
+        CHECK_OR_EXIT(pc::sdl::window_open(), 11);
+        CHECK_OR_EXIT(pc::sdl::text_view_shown(), 12);
+        CHECK_OR_EXIT(pc::detail::text().mode == pc::detail::console_mode::text, 13);
+        pc::printf("\r\nLoading");
+        CHECK_OR_EXIT(pc::detail::text().cells[1][0].ch == 'L', 14);
+        CHECK_OR_EXIT(pc::detail::text().row == 2 && pc::detail::text().col == 8, 15);
+        open_graphics_or_exit(16);
+        CHECK_OR_EXIT(!pc::sdl::text_view_shown(), 17);
+        pc::detail::backend_close_graphics();
+        CHECK_OR_EXIT(pc::sdl::window_open(), 18);  // the window stays: it is the console
+        CHECK_OR_EXIT(pc::sdl::text_view_shown(), 19);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ConsoleWindow, AtTheEndTheScreenStaysUntilANewKey) {
+  EXPECT_EXIT(
+      {
+        launch_in_window();
+        push_key();  // typed before the end: dropped, not the key that ends the wait
+        pc::sdl::window_watch_until(pc::sdl::now_us() + 1000);
+        const std::uint64_t start = pc::sdl::now_us();
+        SDL_AddTimer(300, key_later, nullptr);
+        pc::game_returned();
+        const std::uint64_t waited = pc::sdl::now_us() - start;
+        CHECK_OR_EXIT(waited >= 250000u, 20);
+        CHECK_OR_EXIT(waited < 3000000u, 21);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ConsoleWindow, TheCloseButtonEndsTheWaitAndTheProgram) {
+  EXPECT_EXIT(
+      {
+        launch_in_window();
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&e);
+        pc::game_returned();
+        std::exit(7);  // not reached
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ConsoleTerminal, WithoutTheWindowGameReturnedWaitsForNothing) {
+  pc::game_returned();  // no launch: the terminal is the console
+  EXPECT_FALSE(pc::sdl::console_in_window());
+}
+
+}  // namespace
