@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "menu/menu_screen.h"
 
+#include "pc/input_hint.h"
 #include "pc/graphics.h"
 #include "pc/keyboard.h"
 #include "pc/random.h"
@@ -53,6 +54,7 @@ void draw_computer(std::int16_t column) { text_at(column, legend_rows[0], comput
 }  // namespace
 
 menu_outcome run_menu(game_settings& settings, match_state& match) {
+  pc::hint_input(pc::input_for::menu);
   draw_menu_frame();
   for (;;) {
     // Keys typed during the last beep are lost here: only the first of a quick burst counts.
@@ -176,6 +178,7 @@ void apply_menu_key(game_settings& settings, std::int16_t key) {
 }
 
 bool ask_to_leave() {
+  pc::hint_input(pc::input_for::question);
   pc::cleardevice();
   pc::setcolor(14);
   pc::settextstyle(0, 0, 3);

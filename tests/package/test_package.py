@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import sklib  # noqa: E402
 import elf_checks  # noqa: E402
 
-APP_ID = "cz.stezkovka.Stezkovka"
+APP_ID = "cz.stezkovka.stezkovka"
 PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay")
 # A time no commit of the project has: a build asked for it must date every file so.
 ASKED_EPOCH = 1767225600
@@ -178,22 +178,23 @@ def main(build, source, homepage, contact):
         r = run("desktop-file-validate", path)
         expect(r.returncode == 0 and not r.stdout.strip(), "desktop-file-validate: %s%s" % (r.stdout, r.stderr))
         lines = open(path).read().splitlines()
-        for want in ("Exec=sk", "Terminal=false", "Icon=" + APP_ID, "StartupWMClass=" + APP_ID):
+        for want in ("Exec=/usr/games/sk", "Terminal=false", "Icon=" + APP_ID, "StartupWMClass=" + APP_ID):
             expect(want in lines, "the desktop entry has no %r" % want)
 
     results.check("the desktop entry: named by the id, no terminal, passes desktop-file-validate", desktop_entry)
 
     def metainfo():
         path = at("metainfo", APP_ID + ".metainfo.xml")
-        r = run("appstreamcli", "validate", "--no-net", path)
-        expect(r.returncode == 0, "appstreamcli validate:\n%s%s" % (r.stdout, r.stderr))
+        r = run("appstreamcli", "validate", "--pedantic", "--no-net", path)
+        said = [l for l in r.stdout.splitlines() if l[:3] in ("E: ", "W: ", "I: ", "P: ")]
+        expect(r.returncode == 0 and not said, "appstreamcli validate --pedantic:\n%s%s" % (r.stdout, r.stderr))
         text = open(path).read()
         for want in ("<id>%s</id>" % APP_ID, '<launchable type="desktop-id">%s.desktop</launchable>' % APP_ID,
                      "<project_license>GPL-2.0-or-later</project_license>", "<content_rating",
-                     "<category>Game</category>"):
+                     "<category>Game</category>", "<control>gamepad</control>", "<screenshot "):
             expect(want in text, "the metadata has no %r" % want)
 
-    results.check("the AppStream metadata: the id, the licence, passes appstreamcli validate", metainfo)
+    results.check("the AppStream metadata: the id, the licence, passes appstreamcli validate --pedantic", metainfo)
 
     def icons():
         expect(os.path.exists(at("icons", "hicolor", "scalable", "apps", APP_ID + ".svg")), "no scalable icon")

@@ -203,6 +203,7 @@ int live_kbhit() {
       if (b.delivered || b.at_ms > s.now) continue;
       b.delivered = true;
       if (s.break_observer) s.break_observer();
+      tap::break_begins();
       if (s.handler() == 0) {
         tap::program_ends(tap::program_end::ctrl_break);
         throw headless::program_end{0, true, false};
@@ -239,9 +240,11 @@ int getch() { return tap::getch(live); }
 
 void delay(std::uint16_t ms) {
   machine_state& s = m();
+  tap::wait_begins(headless::now_ms);
   if (s.observer) s.observer(ms);
   s.now += ms;
   arrive_keys();
+  tap::wait_ends();
 }
 
 void sound(std::uint16_t f) {

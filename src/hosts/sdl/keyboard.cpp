@@ -24,6 +24,7 @@ void run_break_handler() {
   running = true;
   input().break_pending = false;
   const pc::break_handler handler = installed_break_handler();
+  pc::tap::break_begins();
   const int go_on = handler ? handler() : 0;
   running = false;
   // With the window gone there is nothing left to go on with.

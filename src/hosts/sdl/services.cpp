@@ -96,7 +96,7 @@ void end_by_window_close() {
   terminal_restore();
   notices_flush();
   pc::detail::audio_close_now();
-  ::_exit(0);
+  ::_exit(pc::tap::exit_status_at_close());
 }
 
 }  // namespace pc::sdl

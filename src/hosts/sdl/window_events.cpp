@@ -2,6 +2,7 @@
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
 #include "hosts/sdl/gamepads.h"
+#include "hosts/sdl/layout_digits.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/services.h"
@@ -58,10 +59,14 @@ void handle(const SDL_Event& e, std::uint64_t now) {
       }
       if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
       const SDL_Scancode place = e.key.keysym.scancode;
+      const SDL_Keycode label = e.key.keysym.sym;
       const std::uint16_t mod = e.key.keysym.mod;
-      const key_list keys = map_key_down(place, mod);
+      const bool number_row = place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_0;
+      const bool digits_on_shift =
+          number_row && (mod & KMOD_SHIFT) && layout_types_digits_with_shift(win.window);
+      const key_list keys = map_key_down(place, label, mod, digits_on_shift);
       push_keys(keys);
-      if (is_break_chord(place, mod)) {
+      if (is_break_chord(place, label, mod)) {
         in.break_pending = true;
         typematic_press(in.repeat, place, key_list{}, now);
         return;

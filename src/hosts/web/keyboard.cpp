@@ -52,9 +52,11 @@ using namespace pc::web;
 extern "C" {
 
 // The page's keydown handler. `repeat`: the browser's own key repeat, ignored as the
-// window ignores SDL's: the PC's typematic repeat is made here.
-EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat) {
-  const key_down_result r = dom_key_down(code, static_cast<unsigned>(mods));
+// window ignores SDL's: the PC's typematic repeat is made here. `label`: the character of
+// KeyboardEvent.key when it is one, else 0.
+EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat, int label) {
+  const key_down_result r =
+      dom_key_down(code, static_cast<unsigned>(mods), label > 0 ? static_cast<char32_t>(label) : 0);
   int answer = r.keep_from_browser ? answer_keep_from_browser : 0;
   if (r.toggle_fullscreen) {
     state.repeat.held = false;
