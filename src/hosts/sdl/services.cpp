@@ -2,8 +2,9 @@
 // Start-up, signals, Ctrl-Break's installation and program end for the real backend.
 #include "hosts/sdl/services.h"
 
-#include "pc/tap_point.h"
+#include "pc/break_runner.h"
 #include "pc/process.h"
+#include "pc/tap_point.h"
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/fatal_signals.h"
 #include "hosts/sdl/job_control.h"
@@ -27,7 +28,6 @@ namespace {
 
 bool started = false;
 bool finished = false;
-pc::break_handler handler = nullptr;
 volatile std::sig_atomic_t sigint_seen = 0;
 
 // Before anything of ours opens a file (the settings file is read first thing in main).
@@ -78,8 +78,6 @@ bool take_sigint() {
 
 void request_break() { sigint_seen = 1; }
 
-pc::break_handler installed_break_handler() { return handler; }
-
 void end_by_break() {
   pc::tap::program_ends(pc::tap::program_end::ctrl_break);
   // With the window as the console, its message stands there until a key, as the
@@ -105,7 +103,7 @@ namespace pc {
 
 void ctrlbrk(break_handler h) {
   sdl::services_start();
-  sdl::handler = h;
+  detail::set_break_handler(h);
 }
 
 [[noreturn]] void exit(int code) {
