@@ -18,7 +18,7 @@ test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   python3-websockets  # the well-behaved clients of the server's tests
   nginx openssl)  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test
 # The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
-web_packages=(cmake make python3 emscripten)
+web_packages=(cmake make python3 emscripten g++ libpng-dev)
 test_packages+=(emscripten chromium)
 
 case "${1:-}" in
@@ -43,12 +43,41 @@ if ! command -v apt-get >/dev/null; then
   echo "These packages are needed but this is not a Debian-like system: ${missing[*]}" >&2
   exit 1
 fi
-sudo=()
+# apt-get's own lines go to a log; the terminal sees one line of progress.
+here=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$here/build"
+log="$here/build/deps.log"
+: >"$log"
+install_command="apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ${missing[*]}"
+
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-  sudo=(sudo)
+  if command -v sudo >/dev/null; then
+    as_root=(sudo sh -c)
+  elif command -v su >/dev/null && [ -t 0 ]; then
+    # No sudo: root's password, asked by su on this terminal.
+    echo "No sudo here: su asks for root's password to install ${missing[*]}"
+    as_root=(su root -c)
+  else
+    {
+      echo "Installing needs root, and there is neither sudo nor a terminal for su's password."
+      echo "Run as root:  $install_command"
+      echo "or ask your administrator for these packages: ${missing[*]}"
+    } >&2
+    exit 1
+  fi
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "Installing ${missing[*]} (apt-get's output: $log) ..."
+# The log stays the user's: root only appends to it.
+if [ ${#as_root[@]} -eq 0 ]; then
+  sh -c "$install_command" >>"$log" 2>&1 || status=$?
+else
+  "${as_root[@]}" "($install_command) >>'$log' 2>&1" || status=$?
+fi
+if [ "${status:-0}" -ne 0 ]; then
+  tail -n 20 "$log" >&2
+  echo "Installing failed (exit ${status}); the whole output is in $log." >&2
+  echo "As root the same is:  $install_command" >&2
+  exit 1
+fi
+echo "Installed."

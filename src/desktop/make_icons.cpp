@@ -1,84 +1,31 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the desktop entry's icon files from the game's own icon drawing, so that they
-// are the window's icon exactly: the scalable one (SVG) and PNGs at whole multiples.
-// Usage: make_icons OUTDIR NAME  ->  OUTDIR/NAME.svg, OUTDIR/SIZExSIZE/NAME.png
+// are the window's icon exactly: the scalable one (SVG) and PNGs at whole multiples,
+// compressed by libpng.
+// Usage: make_icons OUTDIR NAME [SIZE...]  ->  OUTDIR/NAME.svg, OUTDIR/SIZExSIZE/NAME.png
+// (sizes 32, 64, 128 and 256 unless given; the page's manifest asks for 192 and 512).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "desktop/game_icon.h"
+#include "desktop/png_files.h"
 #include "pc/view_box.h"
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
 constexpr int png_sizes[] = {32, 64, 128, 256};
+constexpr int largest_size = 4096;
 
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0) {
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void put32(bytes& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-void chunk(bytes& png, const char* type, const bytes& data) {
-  put32(png, static_cast<std::uint32_t>(data.size()));
-  bytes body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  put32(png, crc32(body.data(), body.size()));
-}
-
-// zlib data in stored (uncompressed) blocks: no compressor needed, and icons are small.
-bytes zlib_stored(const bytes& raw) {
-  bytes z{0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    const std::size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-    z.push_back(at + n == raw.size() ? 1 : 0);
-    z.push_back(static_cast<std::uint8_t>(n));
-    z.push_back(static_cast<std::uint8_t>(n >> 8));
-    z.push_back(static_cast<std::uint8_t>(~n));
-    z.push_back(static_cast<std::uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  put32(z, b << 16 | a);
-  return z;
-}
-
-bytes png_of(int size) {
-  bytes raw;
-  for (int y = 0; y < size; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < size; ++x) {
-      const std::uint32_t rgba = pc::detail::icon_rgba(size, x, y);
-      for (int s = 24; s >= 0; s -= 8) raw.push_back(static_cast<std::uint8_t>(rgba >> s));
-    }
-  }
-  bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  bytes header;
-  put32(header, static_cast<std::uint32_t>(size));
-  put32(header, static_cast<std::uint32_t>(size));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
-  chunk(png, "IHDR", header);
-  chunk(png, "IDAT", zlib_stored(raw));
-  chunk(png, "IEND", {});
-  return png;
+std::vector<std::uint32_t> icon_pixels(int size) {
+  std::vector<std::uint32_t> rgba;
+  rgba.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) rgba.push_back(pc::detail::icon_rgba(size, x, y));
+  return rgba;
 }
 
 std::string svg() {
@@ -102,21 +49,38 @@ bool write_file(const std::string& path, const void* data, std::size_t n) {
   return std::fclose(f) == 0 && ok;
 }
 
+bool write_icon_png(const std::string& path, int size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = pc::desktop::write_rgba_png(f, size, size, icon_pixels(size));
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OUTDIR NAME\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUTDIR NAME [SIZE...]\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[1], name = argv[2];
+  std::vector<int> sizes(std::begin(png_sizes), std::end(png_sizes));
+  if (argc > 3) sizes.clear();
+  for (int i = 3; i < argc; ++i) {
+    char* end = nullptr;
+    const long size = std::strtol(argv[i], &end, 10);
+    if (*end != '\0' || size < 1 || size > largest_size) {
+      std::fprintf(stderr, "%s: not a size: %s\n", argv[0], argv[i]);
+      return 2;
+    }
+    sizes.push_back(static_cast<int>(size));
+  }
   const std::string scalable = svg();
   bool ok = write_file(dir + "/" + name + ".svg", scalable.data(), scalable.size());
-  for (int size : png_sizes) {
+  for (int size : sizes) {
     const std::string sub = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
     ::mkdir(sub.c_str(), 0755);
-    const bytes png = png_of(size);
-    ok = write_file(sub + "/" + name + ".png", png.data(), png.size()) && ok;
+    ok = write_icon_png(sub + "/" + name + ".png", size) && ok;
   }
   if (!ok) std::perror("make_icons");
   return ok ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "control/human_keys.h"
 #include "match/end_screens.h"
 #include "match/movement.h"
+#include "pc/input_hint.h"
 #include "pc/keyboard.h"
 #include "pc/play_log.h"
 #include "sound/tones.h"
@@ -47,6 +48,7 @@ void count_opening_tick(player_state& player) {
 }  // namespace
 
 tick_result play_round(const game_settings& settings, match_state& match) {
+  pc::hint_input(pc::input_for::match);
   for (;;) {
     if (match.last_key == pc::key_escape) return tick_escape;
     const tick_result r = run_tick(settings, match);

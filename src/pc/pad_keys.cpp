@@ -9,7 +9,7 @@ namespace {
 constexpr int letter(char c) { return usage::a + (c - 'a'); }
 constexpr int digit(int n) { return usage::digit_1 + n - 1; }  // n = 1..9
 
-int direction_place(pad_player player, pad_button d, bool after_escape) {
+int direction_place(pad_player player, pad_button d) {
   if (player == pad_player::blue) {
     switch (d) {
       case pad_button::up: return usage::up;
@@ -20,8 +20,7 @@ int direction_place(pad_player player, pad_button d, bool after_escape) {
   }
   switch (d) {
     case pad_button::up: return letter('q');
-    // Green's down is the question's "yes": after Escape only south may say that.
-    case pad_button::down: return after_escape ? letter('n') : letter('a');
+    case pad_button::down: return letter('a');
     case pad_button::left: return letter('x');
     default: return letter('c');
   }
@@ -31,9 +30,25 @@ int magnitude(int v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-int pad_key_place(pad_player player, pad_button button, bool after_escape) {
+pad_context pad_context_of(input_for hinted, bool escape_waiting) {
+  switch (hinted) {
+    case input_for::menu: return escape_waiting ? pad_context::question : pad_context::menu;
+    case input_for::question: return pad_context::question;
+    case input_for::match: return pad_context::match;
+    case input_for::elsewhere: break;
+  }
+  return pad_context::elsewhere;
+}
+
+int pad_key_place(pad_player player, pad_button button, pad_context context) {
+  if (button == pad_button::other) return 0;
+  if (context == pad_context::question) return button == pad_button::south ? letter('a') : letter('n');
+  const bool direction = button == pad_button::up || button == pad_button::down ||
+                         button == pad_button::left || button == pad_button::right;
+  if (direction) return direction_place(player, button);
+  if (context == pad_context::match && button != pad_button::back) return 0;
   switch (button) {
-    case pad_button::south: return after_escape ? letter('a') : usage::enter;
+    case pad_button::south: return usage::enter;
     case pad_button::west: return digit(1);
     case pad_button::north: return digit(2);
     case pad_button::east: return digit(3);
@@ -41,13 +56,8 @@ int pad_key_place(pad_player player, pad_button button, bool after_escape) {
     case pad_button::right_shoulder: return digit(5);
     case pad_button::back: return usage::escape;
     case pad_button::start: return usage::space;
-    case pad_button::up:
-    case pad_button::down:
-    case pad_button::left:
-    case pad_button::right: return direction_place(player, button, after_escape);
-    case pad_button::other: break;
+    default: return 0;
   }
-  return 0;
 }
 
 pad_button stick_moved(stick_state& stick, stick_axis axis, int value) {

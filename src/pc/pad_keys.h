@@ -5,6 +5,8 @@
 // reads pads.
 #pragma once
 
+#include "pc/input_hint.h"
+
 namespace pc::detail {
 
 // Whose keys a pad's directions are: the first pad's green's, the second's blue's.
@@ -19,16 +21,19 @@ enum class pad_button {
   other,                  // every button that types nothing
 };
 
+// What the keys are for when a button is pressed: the game's input hint, where the
+// menu's last waiting key being Escape counts as the question already (its "a" may come
+// right behind the Escape, as on the keyboard).
+enum class pad_context { elsewhere, menu, question, match };
+pad_context pad_context_of(input_for hinted, bool escape_waiting);
+
 // The key place (USB HID usage, as pc_keys.h) a press of `button` stands for, or 0 for
 // none. The directions are the player's own keys: Q A X C for green, the arrows for
 // blue. Start is Space, Back is Escape, south is Enter; west, north, east and the left
 // and right shoulders are the digits 1 to 5 that step the menu's settings.
-//
-// The keyboard is all the game knows, so the pad cannot see the question "Navrat do OS
-// ?": it only ever follows an Escape. So while the last key typed was Escape
-// (`after_escape`), south answers "a" and any other press is a "no": a direction that
-// would type "a" (green's down) types "n" instead.
-int pad_key_place(pad_player player, pad_button button, bool after_escape);
+// At the question south answers "a" and every other press "n"; in a match a pad types
+// only its player's keys and Escape.
+int pad_key_place(pad_player player, pad_button button, pad_context context);
 
 // The left stick: a direction counts once, when the stick is pushed past stick_press
 // along it; no other counts until the stick is back within stick_release of the middle.

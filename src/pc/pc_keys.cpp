@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pc/pc_keys.h"
 
+#include "pc/input_hint_state.h"
+#include "pc/key_bindings.h"
+
 namespace pc::detail {
 namespace {
 
@@ -104,7 +107,35 @@ int function_key_scan(int n, unsigned mods) {  // n = 1..12
   return 133 + k;
 }
 
+// The places of the typing keys whose label may be a letter: the letters and the
+// punctuation keys around them (the number row keeps its digits).
+bool may_carry_a_letter(int place) {
+  return (place >= usage::a && place <= usage::z) || (place >= 0x2D && place <= 0x38) ||
+         place == usage::non_us_backslash;
+}
+
 }  // namespace
+
+int labelled_place(int place, char32_t label) {
+  if (!may_carry_a_letter(place)) return place;
+  if (label >= U'A' && label <= U'Z') label += U'a' - U'A';
+  if (label >= U'a' && label <= U'z') return usage::a + static_cast<int>(label - U'a');
+  return place;
+}
+
+key_list labelled_key(int place, char32_t label, unsigned mods) {
+  const bool number_row = place >= usage::digit_1 && place <= usage::digit_0;
+  const bool digit_label = label >= U'0' && label <= U'9';
+  if (number_row && label != 0 && !digit_label && !(mods & (mod_ctrl | mod_alt))) mods &= ~mod_shift;
+  // Keys of one's own (key_bindings.h) move the steering keys.
+  const int bound = bound_place(labelled_place(place, label), input_hinted() == input_for::match);
+  if (bound == 0) return {};
+  return pc_key(bound, mods);
+}
+
+bool is_labelled_break_chord(int place, char32_t label, unsigned mods) {
+  return is_break_chord(labelled_place(place, label), mods);
+}
 
 key_list pc_key(int usage, unsigned mods) {
   // The BIOS looks at Alt first, then Ctrl, then Shift.

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard's table: which bytes getch gives for a key pressed with its modifiers,
-// as a PC's BIOS gives them with no keyboard driver loaded. Keys are named by their
-// place on the keyboard (USB HID usage numbers, as SDL scancodes and the DOM's
-// KeyboardEvent.code both name places), so every layout types what a US keyboard types
-// at the same place. Pure code, shared by every backend that has a real keyboard.
+// as a PC's BIOS gives them. Keys are named by their place on the keyboard (USB HID
+// usage numbers, as SDL scancodes and the DOM's KeyboardEvent.code both name places);
+// labelled_place turns a key of the player's layout into the place whose code it gives,
+// so a letter key types the letter printed on it. Pure code, shared by every backend
+// that has a real keyboard.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +47,27 @@ constexpr int num_lock = 0x53, keypad_enter = 0x58, keypad_1 = 0x59, keypad_0 = 
 constexpr int non_us_backslash = 0x64;
 }  // namespace usage
 
+// Keys as labelled: the place whose PC code the key at `place` gives in the player's
+// layout. A letter key gives the letter printed on it (`label`: the character the layout
+// gives for the key without Shift, either case; 0 when unknown); the number row keeps
+// its digits on every layout, as the menu asks for 1 to 5; every other key keeps its
+// place. Shift, Caps Lock, Ctrl and Alt then act as on a PC (pc_key), except that a
+// number row key whose label is not its digit (the layout types its digits with Shift,
+// as the Czech and French ones do) gives the digit with Shift too.
+int labelled_place(int place, char32_t label);
+// A label known to be a character other than the key's digit, when which one is not
+// known (the page sees only what the key typed with Shift).
+constexpr char32_t label_not_a_digit = 0xFFFD;
+
 // The bytes of one press of the key at `usage` with `mods` held. Keys a PC never had,
 // modifiers alone and combinations the BIOS ignores give nothing.
 key_list pc_key(int usage, unsigned mods);
 
 // Ctrl+C and Ctrl-Break (Ctrl+Pause) are also noticed as a break, besides their keys.
 bool is_break_chord(int usage, unsigned mods);
+
+// pc_key and is_break_chord of a key of the player's layout (labelled_place).
+key_list labelled_key(int place, char32_t label, unsigned mods);
+bool is_labelled_break_chord(int place, char32_t label, unsigned mods);
 
 }  // namespace pc::detail

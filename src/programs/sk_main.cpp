@@ -11,6 +11,8 @@
 
 #include "hosts/sdl/network_play.h"
 #include "options/options.h"
+#include "pc/key_bindings.h"
+#include "rules/texts.h"
 #include "pc/host_setup.h"
 #include "replay/record_or_play.h"
 #include "replay/session.h"
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
+  if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
+  pc::bind_keys(options.way.keys);
   pc::launch(for_the_platform(options));
   const int code = sk::run_game();
   pc::game_returned();

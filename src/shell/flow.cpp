@@ -7,6 +7,7 @@
 #include "rules/discard_waiting_keys.h"
 #include "rules/game_settings.h"
 #include "menu/menu_screen.h"
+#include "pc/input_hint.h"
 #include "pc/graphics.h"
 #include "pc/keyboard.h"
 #include "pc/play_log.h"
@@ -75,10 +76,12 @@ int run_game() {
       }
       case flow_state::await_key:
         // Any key, Escape included; keys typed during the end screen end this wait at once.
+        pc::hint_input(pc::input_for::elsewhere);
         pc::getch();
         state = flow_state::menu_entry;
         break;
       case flow_state::leaving:
+        pc::hint_input(pc::input_for::elsewhere);
         run_exit_sequence(settings.sound_on);
         return 0;
     }

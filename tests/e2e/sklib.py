@@ -714,6 +714,67 @@ class ShellPane:
         return self.sk_pid() is not None
 
 
+def read_png(path):
+    """(width, height, rows of (r, g, b, a)) of an 8-bit RGBA or RGB PNG, or an indexed one
+    of 1 to 8 bits with its PLTE and tRNS, any row filter, not interlaced."""
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise TestFailure("%s is no PNG" % path)
+    at, idat, palette, alpha = 8, b"", [], b""
+    w = h = depth = colour = 0
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
+            if interlace or (colour, depth) not in ((6, 8), (2, 8), (3, 1), (3, 2), (3, 4), (3, 8)):
+                raise TestFailure("%s: colour type %d, %d bits, interlace %d" % (path, colour, depth, interlace))
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"tRNS":
+            alpha = body
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    raw = zlib.decompress(idat)
+    channels = {6: 4, 2: 3, 3: 1}[colour]
+    row_bytes = (w * channels * depth + 7) // 8
+    step = max(1, channels * depth // 8)  # the byte to the left, for the filters
+    rows, prior = [], bytearray(row_bytes)
+    for y in range(h):
+        kind = raw[y * (row_bytes + 1)]
+        line = bytearray(raw[y * (row_bytes + 1) + 1:(y + 1) * (row_bytes + 1)])
+        for i in range(row_bytes):
+            a = line[i - step] if i >= step else 0
+            b = prior[i]
+            c = prior[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prior = line
+        if colour == 6:
+            rows.append([tuple(line[4 * x:4 * x + 4]) for x in range(w)])
+        elif colour == 2:
+            rows.append([tuple(line[3 * x:3 * x + 3]) + (255,) for x in range(w)])
+        else:
+            per_byte = 8 // depth
+            row = []
+            for x in range(w):
+                index = (line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
+                row.append(palette[index] + (alpha[index] if index < len(alpha) else 255,))
+            rows.append(row)
+    return w, h, rows
+
+
 def page_hash(shot):
     """The hash that sk --replay FILE --fast prints for a graphics page ("screen"), of a
     screenshot read back as game pixels: FNV-1a over the console mode (graphics), the

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""The real program under Xvfb with French (AZERTY) and Czech (QWERTZ) keyboard layouts
-set in the X server: keys count by their place, as a US keyboard has them.
+"""The real program under Xvfb with French (AZERTY), Czech and German (QWERTZ) keyboard
+layouts set in the X server, switched while the game runs: keys count as labelled.
 
-- French: the keys that type & and e-acute (the places of 1 and 2) step the menu's sound
-  and arena size without Shift;
-- Czech, switched while the game runs: the keys that type + and e-caron do the same;
-- French again: at the question the key labelled A (the place of a US Q) stays, the key
-  labelled Q (the place of a US A) answers "a" and the program ends with code 0.
+For each layout:
+- the menu's digits: the number row's keys step the sound setting without Shift, and
+  with Shift too where the layout types its digits with Shift (French, Czech);
+- green's keys: in a match the key labelled A turns green down (on AZERTY it is in the
+  place of a US Q, which would turn it up);
+- the question: the key labelled Q answers "stay"; at the end, on AZERTY, the key
+  labelled A answers "a" and the program ends with code 0.
 
 Usage: test_keyboard_layouts.py PATH-TO-SK. Exit status 0 when every check passed."""
 
@@ -18,11 +20,18 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
-from test_match_keys import menu_stripes  # noqa: E402
+from test_match_keys import BOTTOM, LEFT, RIGHT, TOP, arena_drawn, menu_stripes  # noqa: E402
 
 # Menu rows at 640 x 480: (y, x of each value text); the current one is in colour 13.
 SOUND_ROW = (148, {"ZAPNUTE": 270, "VYPNUTE": 336})
-ARENA_ROW = (168, {"MALA": 318, "STREDNI": 360, "VELKA": 426})
+
+# Per layout: the xdotool key names that type the number row's first key without and
+# with Shift, and whether that key gives the digit both ways (digits on Shift's level).
+LAYOUTS = [
+    ("fr", ["ampersand", "1"]),   # & plain, 1 with Shift
+    ("cz", ["plus", "1"]),        # + plain, 1 with Shift
+    ("de", ["1"]),                # 1 plain; Shift gives !, which the menu does not take
+]
 
 
 def marked(shot, row):
@@ -41,53 +50,87 @@ def set_layout(display, layout):
                    capture_output=True)
 
 
+def green_pixels(shot):
+    found = set()
+    for y in range(TOP + 2, BOTTOM - 1):
+        for i, c in enumerate(shot.game_row(y, LEFT + 2, RIGHT - 2)):
+            if c == 2:
+                found.add((LEFT + 2 + i, y))
+    return found
+
+
 def main(sk_path):
     results = sklib.Results()
     with sklib.Xvfb() as x:
-        set_layout(x.display, "fr")
+        set_layout(x.display, "us")
         with sklib.Sk(sk_path, x.display, tmux=True) as sk:
             win = sk.window(timeout=15)
             sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu")
+            # The slowest speed (3 -> 4 -> 5 -> 1), so that nobody crashes while green turns.
+            for _ in range(3):
+                time.sleep(0.3)
+                sk.key(win, "4")
+            sound = ["ZAPNUTE"]
 
-            def press_and_see(key, row, value):
+            def sound_steps(key):
                 time.sleep(0.3)  # keys that come during a menu beep are dropped
                 sk.key(win, key)
-                sk.wait_for_screen(win, lambda s: marked(s, row) == value, timeout=5,
-                                   what="%s marked after the key %s" % (value, key))
+                sound[0] = "VYPNUTE" if sound[0] == "ZAPNUTE" else "ZAPNUTE"
+                sk.wait_for_screen(win, lambda s: marked(s, SOUND_ROW) == sound[0], timeout=5,
+                                   what="sound %s after the key %s" % (sound[0], key))
 
-            def french_number_row():
-                press_and_see("ampersand", SOUND_ROW, "VYPNUTE")
-                press_and_see("eacute", ARENA_ROW, "VELKA")
-
-            results.check("AZERTY: & and e-acute (the places of 1 and 2) step sound and arena size",
-                          french_number_row)
-
-            def czech_number_row():
-                set_layout(x.display, "cz")
+            def green_turns_down(key):
                 time.sleep(0.3)
-                press_and_see("plus", SOUND_ROW, "ZAPNUTE")
-                press_and_see("ecaron", ARENA_ROW, "MALA")
+                sk.key(win, "space")
+                sk.wait_for_screen(win, arena_drawn, timeout=5, what="the arena")
+                time.sleep(0.8)
+                before = green_pixels(sk.screenshot(win))
+                if len(before) < 5 or len({y for _, y in before}) != 1:
+                    raise sklib.TestFailure("green did not run along one row before the key: %d pixels"
+                                            % len(before))
+                row = next(iter(before))[1]
+                sk.key(win, key)
+                time.sleep(0.8)
+                new = green_pixels(sk.screenshot(win)) - before
+                below = [p for p in new if p[1] > row]
+                above = [p for p in new if p[1] < row]
+                if len(below) < 5 or above:
+                    raise sklib.TestFailure("after %s green went %d pixels below its row %d and %d above"
+                                            % (key, len(below), row, len(above)))
+                time.sleep(0.2)
+                sk.key(win, "Escape")
+                sk.wait_for_screen(win, menu_stripes, timeout=5, what="the menu after Escape")
 
-            results.check("QWERTZ, switched in play: + and e-caron step sound and arena size", czech_number_row)
+            def question_stays(key):
+                time.sleep(0.3)
+                sk.key(win, "Escape")
+                sk.wait_for_screen(win, question_shown, timeout=5, what="the question")
+                time.sleep(0.1)
+                sk.key(win, key)
+                sk.wait_for_screen(win, menu_stripes, timeout=5, what="the menu again after %s" % key)
 
-            def question_by_place():
+            for layout, number_keys in LAYOUTS:
+                set_layout(x.display, layout)
+                time.sleep(0.3)
+                results.check("%s: the number row's first key (%s) steps the sound" % (layout, ", ".join(number_keys)),
+                              lambda: [sound_steps(k) for k in number_keys])
+                results.check("%s: the key labelled A turns green down" % layout,
+                              lambda: green_turns_down("a"))
+                results.check("%s: at the question the key labelled Q stays" % layout,
+                              lambda: question_stays("q"))
+
+            def question_answered():
                 set_layout(x.display, "fr")
-                for answer, leaves in (("a", False), ("q", True)):
-                    time.sleep(0.3)
-                    sk.key(win, "Escape")
-                    sk.wait_for_screen(win, question_shown, timeout=5, what="the question")
-                    time.sleep(0.1)
-                    sk.key(win, answer)
-                    if leaves:
-                        code = sk.wait(timeout=10)
-                        if code != 0:
-                            raise sklib.TestFailure("exit code %d after the key labelled Q" % code)
-                    else:
-                        sk.wait_for_screen(win, menu_stripes, timeout=5,
-                                           what="the menu again after the key labelled A")
+                time.sleep(0.3)
+                sk.key(win, "Escape")
+                sk.wait_for_screen(win, question_shown, timeout=5, what="the question")
+                time.sleep(0.1)
+                sk.key(win, "a")
+                code = sk.wait(timeout=10)
+                if code != 0:
+                    raise sklib.TestFailure("exit code %d after the key labelled A" % code)
 
-            results.check("AZERTY question: the key labelled A stays, the one labelled Q (US A) quits",
-                          question_by_place)
+            results.check("fr: at the question the key labelled A (place of a US Q) quits", question_answered)
     return results.finish()
 
 

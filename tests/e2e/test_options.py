@@ -16,12 +16,10 @@
 Usage: test_options.py PATH-TO-SK. Exit status 0 when every check passed."""
 
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
@@ -29,7 +27,7 @@ from test_crash_tone_audio import message_screen  # noqa: E402
 from test_reliability_soak import menu_shown, trail_pixels  # noqa: E402
 from test_window_manager import WindowManager, wm_state, x_run  # noqa: E402
 
-APP_ID = "cz.stezkovka.Stezkovka"
+APP_ID = "cz.stezkovka.stezkovka"
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
@@ -47,29 +45,6 @@ def run_plain(sk_path, args):
 def expect(cond, message):
     if not cond:
         raise sklib.TestFailure(message)
-
-
-def read_png(path):
-    """(width, height, rows of (r, g, b, a)) of an 8-bit RGBA PNG without filters."""
-    data = open(path, "rb").read()
-    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "%s is no PNG" % path)
-    at, idat, w, h = 8, b"", 0, 0
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-            expect((depth, colour) == (8, 6), "%s: not 8-bit RGBA" % path)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    raw = zlib.decompress(idat)
-    rows = []
-    for y in range(h):
-        line = raw[y * (4 * w + 1):(y + 1) * (4 * w + 1)]
-        expect(line[0] == 0, "%s: a filtered row" % path)
-        rows.append([tuple(line[1 + 4 * x:5 + 4 * x]) for x in range(w)])
-    return w, h, rows
 
 
 def net_wm_icon(display, win):
@@ -174,11 +149,11 @@ def main(sk_path):
                 cls = x_run(x.display, "xprop", "-id", win, "WM_CLASS").stdout
                 expect('"%s", "%s"' % (APP_ID, APP_ID) in cls, "WM_CLASS %r" % cls.strip())
                 w, h, icon = net_wm_icon(x.display, win)
-            entry = open(os.path.join(SOURCE, "data", APP_ID + ".desktop")).read()
+            entry = open(os.path.join(os.path.dirname(os.path.abspath(sk_path)), APP_ID + ".desktop")).read()
             for line in ("Icon=" + APP_ID, "StartupWMClass=" + APP_ID, "Terminal=false"):
                 expect(line in entry.splitlines(), "the desktop entry has no %r" % line)
             png = os.path.join(os.path.dirname(os.path.abspath(sk_path)), "icons", "%dx%d" % (w, h), APP_ID + ".png")
-            pw, ph, rows = read_png(png)
+            pw, ph, rows = sklib.read_png(png)
             expect((pw, ph) == (w, h), "%s is %dx%d" % (png, pw, ph))
             wrong = [(px, py) for py in range(h) for px in range(w)
                      if icon[py][px] != (rows[py][px][3] << 24 | rows[py][px][0] << 16 | rows[py][px][1] << 8

@@ -18,7 +18,7 @@ NOT_SOURCE = [".git", "LICENSE", "*.md", "*LICENSE*.txt", "debian/copyright", "d
               "debian/source/format", "tests/*/fixtures/*",
               "*.skr", "*.expected", "tests/fuzz/corpus/*", "tests/fuzz/net_corpus/*",
               "package.json", "package-lock.json"]  # JSON has no comments; package.json names its licence
-OTHER_LICENCE = {"data/*.metainfo.xml": "FSFAP"}
+OTHER_LICENCE = {"data/*.metainfo.xml.in": "FSFAP"}
 SKIP_DIRS = {".git", "__pycache__", "node_modules"}
 LOOK_LINES = 3
 

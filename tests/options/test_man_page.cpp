@@ -133,8 +133,9 @@ TEST(ManPage, OptionsAreThoseOfHelp) {
   EXPECT_GE(help.size(), 10u) << "the usage lists the options";
   EXPECT_EQ(man, help);
   // And the parser takes each of them, with a sample for its argument.
-  const std::pair<const char*, const char*> samples[] = {
-      {" NAME", "=abcdef"}, {" N", "=2"}, {"=WHERE", "=window"}, {" FILE", "=f"}, {" ADDR", "=127.0.0.1:8490"}};
+  const std::pair<const char*, const char*> samples[] = {{" NAME", "=abcdef"}, {" N", "=2"},
+                                                         {"=WHERE", "=window"}, {" FILE", "=f"},
+                                                         {" CODE", "=en"}, {" ADDR", "=127.0.0.1:8490"}};
   // The option another needs beside it.
   const std::pair<const char*, const char*> companions[] = {
       {"--fast", "--replay=f"}, {"--join", "--room=abcdef"}, {"--room", "--host=127.0.0.1:8490"}};
@@ -178,7 +179,7 @@ TEST(ManPage, FilesAndEnvironmentAgreeWithHelpAndTheParser) {
     launch::launch_options o;
     EXPECT_TRUE(launch::read_settings_file(name + " = " + value + "\n", "sk.conf", o).empty()) << name;
   }
-  EXPECT_EQ(settings, 4);
+  EXPECT_EQ(settings, 5);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import sklib  # noqa: E402
 import elf_checks  # noqa: E402
 
-APP_ID = "cz.stezkovka.Stezkovka"
-PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay")
+APP_ID = "cz.stezkovka.stezkovka"
+PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay", "usr/games/sk-server")
 # A time no commit of the project has: a build asked for it must date every file so.
 ASKED_EPOCH = 1767225600
 BUILD_JOBS = 4
@@ -138,7 +138,7 @@ def main(build, source, homepage, contact):
             with open(path, "rb") as f:
                 expect(b"/.scratch." not in f.read(), "%s names the folder it was built in" % rel)
 
-    results.check("sk and sk-replay: BIND_NOW, PIE, RELRO, stack protector, fortified; no symbols, "
+    results.check("sk, sk-replay and sk-server: BIND_NOW, PIE, RELRO, stack protector, fortified; no symbols, "
                   "debug data or .comment", hardened_and_stripped)
 
     def reproducible():
@@ -170,6 +170,24 @@ def main(build, source, homepage, contact):
 
     results.check("the installed sk --version runs", unpacked_runs)
 
+    def server_installed():
+        server = os.path.join(root, "usr", "games", "sk-server")
+        r = run(server, "--version", stdin=subprocess.DEVNULL, timeout=10)
+        expect(r.returncode == 0 and r.stdout == "sk-server 2.0\n", "sk-server --version: %d %r %r"
+               % (r.returncode, r.stdout, r.stderr))
+        unit = os.path.join(root, "lib", "systemd", "system", "sk-server.service")
+        expect(os.path.exists(unit), "no lib/systemd/system/sk-server.service")
+        expect("ExecStart=/usr/games/sk-server " in open(unit).read(), "the unit does not run /usr/games/sk-server")
+        expect(os.path.exists(os.path.join(root, "usr", "share", "man", "man6", "sk-server.6.gz")),
+               "no manual page of sk-server")
+        # Installing a game starts no network service.
+        scripts = run("dpkg-deb", "-I", deb, "postinst").stdout
+        expect("deb-systemd-invoke start" not in scripts and "systemctl start" not in scripts,
+               "the package starts the service")
+
+    results.check("sk-server: installed beside sk, runs, its unit (not started on installation) and page",
+                  server_installed)
+
     def at(*parts):
         return os.path.join(root, "usr", "share", *parts)
 
@@ -178,22 +196,23 @@ def main(build, source, homepage, contact):
         r = run("desktop-file-validate", path)
         expect(r.returncode == 0 and not r.stdout.strip(), "desktop-file-validate: %s%s" % (r.stdout, r.stderr))
         lines = open(path).read().splitlines()
-        for want in ("Exec=sk", "Terminal=false", "Icon=" + APP_ID, "StartupWMClass=" + APP_ID):
+        for want in ("Exec=/usr/games/sk", "Terminal=false", "Icon=" + APP_ID, "StartupWMClass=" + APP_ID):
             expect(want in lines, "the desktop entry has no %r" % want)
 
     results.check("the desktop entry: named by the id, no terminal, passes desktop-file-validate", desktop_entry)
 
     def metainfo():
         path = at("metainfo", APP_ID + ".metainfo.xml")
-        r = run("appstreamcli", "validate", "--no-net", path)
-        expect(r.returncode == 0, "appstreamcli validate:\n%s%s" % (r.stdout, r.stderr))
+        r = run("appstreamcli", "validate", "--pedantic", "--no-net", path)
+        said = [l for l in r.stdout.splitlines() if l[:3] in ("E: ", "W: ", "I: ", "P: ")]
+        expect(r.returncode == 0 and not said, "appstreamcli validate --pedantic:\n%s%s" % (r.stdout, r.stderr))
         text = open(path).read()
         for want in ("<id>%s</id>" % APP_ID, '<launchable type="desktop-id">%s.desktop</launchable>' % APP_ID,
                      "<project_license>GPL-2.0-or-later</project_license>", "<content_rating",
-                     "<category>Game</category>"):
+                     "<category>Game</category>", "<control>gamepad</control>", "<screenshot "):
             expect(want in text, "the metadata has no %r" % want)
 
-    results.check("the AppStream metadata: the id, the licence, passes appstreamcli validate", metainfo)
+    results.check("the AppStream metadata: the id, the licence, passes appstreamcli validate --pedantic", metainfo)
 
     def icons():
         expect(os.path.exists(at("icons", "hicolor", "scalable", "apps", APP_ID + ".svg")), "no scalable icon")

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A pad as the player's keys: the bytes each button gives, the question after Escape,
+// A pad as the player's keys: the bytes each button gives in the menu, a match and at
+// the question,
 // and the stick read as four keys with a dead zone.
 #include "pc/pad_keys.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 using namespace pc::detail;
 
-std::vector<int> bytes_of(pad_player player, pad_button button, bool after_escape) {
-  const int place = pad_key_place(player, button, after_escape);
+std::vector<int> bytes_of(pad_player player, pad_button button, pad_context context) {
+  const int place = pad_key_place(player, button, context);
   if (place == 0) return {};
   key_buffer b;
   key_push_all(b, pc_key(place, 0));
@@ -27,61 +28,75 @@ std::vector<int> bytes_of(pad_player player, pad_button button, bool after_escap
 struct pad_case {
   pad_player player;
   pad_button button;
-  bool after_escape;
-  std::vector<int> bytes;
+  std::vector<int> menu, match;  // the bytes in the menu (and elsewhere), in a match
 };
 
 constexpr pad_player green = pad_player::green;
 constexpr pad_player blue = pad_player::blue;
 
-TEST(PadKeys, EachButtonGivesTheBytesOfItsKey) {
+TEST(PadKeys, EachButtonGivesTheBytesOfItsKeyInTheMenuAndInAMatch) {
   const pad_case cases[] = {
       // The directions are the player's own keys: Q A X C for green, the arrows for blue.
-      {green, pad_button::up, false, {'q'}},
-      {green, pad_button::down, false, {'a'}},
-      {green, pad_button::left, false, {'x'}},
-      {green, pad_button::right, false, {'c'}},
-      {blue, pad_button::up, false, {0, 72}},
-      {blue, pad_button::down, false, {0, 80}},
-      {blue, pad_button::left, false, {0, 75}},
-      {blue, pad_button::right, false, {0, 77}},
-      // Start, Back and south: Space, Escape and Enter, on either pad.
-      {green, pad_button::start, false, {32}},
-      {blue, pad_button::start, false, {32}},
-      {green, pad_button::back, false, {27}},
-      {blue, pad_button::back, false, {27}},
-      {green, pad_button::south, false, {13}},
-      {blue, pad_button::south, false, {13}},
+      {green, pad_button::up, {'q'}, {'q'}},
+      {green, pad_button::down, {'a'}, {'a'}},
+      {green, pad_button::left, {'x'}, {'x'}},
+      {green, pad_button::right, {'c'}, {'c'}},
+      {blue, pad_button::up, {0, 72}, {0, 72}},
+      {blue, pad_button::down, {0, 80}, {0, 80}},
+      {blue, pad_button::left, {0, 75}, {0, 75}},
+      {blue, pad_button::right, {0, 77}, {0, 77}},
+      // Start, Back and south: Space, Escape and Enter, on either pad; in a match only
+      // Back (Escape) besides the player's own keys.
+      {green, pad_button::start, {32}, {}},
+      {blue, pad_button::start, {32}, {}},
+      {green, pad_button::back, {27}, {27}},
+      {blue, pad_button::back, {27}, {27}},
+      {green, pad_button::south, {13}, {}},
+      {blue, pad_button::south, {13}, {}},
       // The menu's settings 1 to 5.
-      {green, pad_button::west, false, {'1'}},
-      {green, pad_button::north, false, {'2'}},
-      {blue, pad_button::east, false, {'3'}},
-      {blue, pad_button::left_shoulder, false, {'4'}},
-      {green, pad_button::right_shoulder, false, {'5'}},
-      {green, pad_button::other, false, {}},
+      {green, pad_button::west, {'1'}, {}},
+      {green, pad_button::north, {'2'}, {}},
+      {blue, pad_button::east, {'3'}, {}},
+      {blue, pad_button::left_shoulder, {'4'}, {}},
+      {green, pad_button::right_shoulder, {'5'}, {}},
+      {green, pad_button::other, {}, {}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(bytes_of(c.player, c.button, c.after_escape), c.bytes)
-        << (c.player == green ? "green " : "blue ") << static_cast<int>(c.button);
+  for (const auto& c : cases) {
+    const char* who = c.player == green ? "green " : "blue ";
+    EXPECT_EQ(bytes_of(c.player, c.button, pad_context::menu), c.menu) << who << static_cast<int>(c.button);
+    EXPECT_EQ(bytes_of(c.player, c.button, pad_context::elsewhere), c.menu) << who << static_cast<int>(c.button);
+    EXPECT_EQ(bytes_of(c.player, c.button, pad_context::match), c.match) << who << static_cast<int>(c.button);
+  }
 }
 
-TEST(PadKeys, AfterEscapeOnlySouthSaysYes) {
-  EXPECT_EQ(bytes_of(green, pad_button::south, true), std::vector<int>{'a'});
-  EXPECT_EQ(bytes_of(blue, pad_button::south, true), std::vector<int>{'a'});
-  // Every other press is something the question takes for "no".
+TEST(PadKeys, AtTheQuestionOnlySouthSaysYes) {
   for (pad_player player : {green, blue})
     for (int b = 0; b < static_cast<int>(pad_button::other); ++b) {
       const auto button = static_cast<pad_button>(b);
-      if (button == pad_button::south) continue;
-      const std::vector<int> bytes = bytes_of(player, button, true);
-      ASSERT_FALSE(bytes.empty()) << b;
-      EXPECT_NE(bytes[0], 'a') << b;
-      EXPECT_NE(bytes[0], 'A') << b;
+      EXPECT_EQ(bytes_of(player, button, pad_context::question),
+                std::vector<int>{button == pad_button::south ? 'a' : 'n'})
+          << b;
     }
-  // Green's down is the one direction that would be "a": it is "n" then.
-  EXPECT_EQ(bytes_of(green, pad_button::down, true), std::vector<int>{'n'});
-  EXPECT_EQ(bytes_of(green, pad_button::up, true), std::vector<int>{'q'});
-  EXPECT_EQ(bytes_of(blue, pad_button::down, true), (std::vector<int>{0, 80}));
+}
+
+TEST(PadKeys, TheContextIsTheHintAndAnEscapeWaitingInTheMenu) {
+  struct context_case {
+    pc::input_for hinted;
+    bool escape_waiting;
+    pad_context context;
+  };
+  const context_case cases[] = {
+      {pc::input_for::menu, false, pad_context::menu},
+      {pc::input_for::menu, true, pad_context::question},  // Escape typed, not yet read
+      {pc::input_for::question, false, pad_context::question},
+      {pc::input_for::match, false, pad_context::match},
+      {pc::input_for::match, true, pad_context::match},     // Escape in a match leads to the menu
+      {pc::input_for::elsewhere, false, pad_context::elsewhere},
+      {pc::input_for::elsewhere, true, pad_context::elsewhere},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pad_context_of(c.hinted, c.escape_waiting), c.context)
+        << static_cast<int>(c.hinted) << " " << c.escape_waiting;
 }
 
 struct stick_step {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The PC keyboard: keys by their place to getch bytes, the 15-key buffer, typematic repeat.
+// The PC keyboard: keys by their place (and as labelled) to getch bytes, the 15-key buffer, typematic repeat.
 #include "pc/key_buffer.h"
 #include "pc/pc_keys.h"
 
@@ -69,6 +69,52 @@ TEST(PcKeys, EachPlaceAndModifierGivesTheBiosBytes) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(bytes_of(pc_key(c.place, c.mods)), c.bytes) << "place " << c.place << " mods " << c.mods;
+}
+
+// Keys as labelled: the place whose code a key of the player's layout gives.
+TEST(PcKeys, LetterKeysGiveTheirLabelTheRestTheirPlace) {
+  struct labelled_case {
+    const char* what;
+    int place;
+    char32_t label;
+    int gives;
+  };
+  constexpr int w = 0x1A, y = 0x1C, m = 0x10, digit_1 = usage::digit_1, keypad_1 = usage::keypad_1;
+  const labelled_case cases[] = {
+      {"US q", q, U'q', q},
+      {"AZERTY a in the place of Q", q, U'a', usage::a},
+      {"AZERTY q in the place of A", usage::a, U'q', q},
+      {"AZERTY z in the place of W", w, U'z', usage::z},
+      {"AZERTY m in the place of ;", semicolon, U'm', m},
+      {"capital label (the page's key with Shift)", q, U'A', usage::a},
+      {"AZERTY , in the place of M keeps the place", m, U',', m},
+      {"QWERTZ z in the place of Y", y, U'z', usage::z},
+      {"QWERTZ u-ring in the place of ; keeps the place", semicolon, U'\u016F', semicolon},
+      {"no label keeps the place", q, 0, q},
+      {"AZERTY & on the number row: the digit's place", digit_1, U'&', digit_1},
+      {"a letter on the number row still gives the digit", digit_1, U'a', digit_1},
+      {"the keypad keeps its place", keypad_1, U'a', keypad_1},
+      {"Escape keeps its place", usage::escape, U'a', usage::escape},
+      {"Space keeps its place", usage::space, U' ', usage::space},
+      {"an arrow keeps its place", usage::up, U'a', usage::up},
+  };
+  for (const auto& c : cases) EXPECT_EQ(labelled_place(c.place, c.label), c.gives) << c.what;
+  // Shift, Caps Lock, Ctrl and Alt act on the labelled letter as on a PC.
+  EXPECT_EQ(bytes_of(labelled_key(q, U'a', 0)), std::vector<int>{'a'});
+  EXPECT_EQ(bytes_of(labelled_key(q, U'a', mod_shift)), std::vector<int>{'A'});
+  EXPECT_EQ(bytes_of(labelled_key(q, U'a', mod_caps_lock)), std::vector<int>{'A'});
+  EXPECT_EQ(bytes_of(labelled_key(q, U'a', mod_ctrl)), std::vector<int>{1});
+  EXPECT_EQ(bytes_of(labelled_key(q, U'a', mod_alt)), (std::vector<int>{0, 30}));
+  EXPECT_EQ(bytes_of(labelled_key(digit_1, U'&', 0)), std::vector<int>{'1'});
+  // Where the layout types its digits with Shift, Shift gives the digit too; elsewhere
+  // Shift gives what it gives on a PC.
+  EXPECT_EQ(bytes_of(labelled_key(digit_1, U'&', mod_shift)), std::vector<int>{'1'});
+  EXPECT_EQ(bytes_of(labelled_key(digit_1, label_not_a_digit, mod_shift)), std::vector<int>{'1'});
+  EXPECT_EQ(bytes_of(labelled_key(digit_1, U'1', mod_shift)), std::vector<int>{'!'});
+  EXPECT_EQ(bytes_of(labelled_key(digit_1, 0, mod_shift)), std::vector<int>{'!'});
+  EXPECT_EQ(bytes_of(labelled_key(digit_2, U'\u011B', mod_shift | mod_ctrl)), (std::vector<int>{0, 3}));
+  EXPECT_TRUE(is_labelled_break_chord(0x19 /* place of V */, U'c', mod_ctrl));
+  EXPECT_FALSE(is_labelled_break_chord(usage::c, U'j', mod_ctrl));
 }
 
 TEST(PcKeys, BreakChords) {

@@ -32,6 +32,12 @@ int cp437_byte(char32_t cp) {
   return -1;
 }
 
+// A key code that is a character (not a key without one, such as an arrow) is the label.
+char32_t label_char(SDL_Keycode k) {
+  if (k <= 0 || (k & SDLK_SCANCODE_MASK)) return 0;
+  return static_cast<char32_t>(k);
+}
+
 }  // namespace
 
 unsigned pc_modifiers(std::uint16_t m) {
@@ -44,12 +50,24 @@ unsigned pc_modifiers(std::uint16_t m) {
   return mods;
 }
 
+key_list map_key_down(SDL_Scancode place, SDL_Keycode label, std::uint16_t sdl_mod,
+                      bool digits_on_shift) {
+  char32_t c = label_char(label);
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_0 && digits_on_shift) c = pc::detail::label_not_a_digit;
+  return pc::detail::labelled_key(static_cast<int>(place), c, pc_modifiers(sdl_mod));
+}
+
+bool is_break_chord(SDL_Scancode place, SDL_Keycode label, std::uint16_t sdl_mod) {
+  return pc::detail::is_labelled_break_chord(static_cast<int>(place), label_char(label),
+                                             pc_modifiers(sdl_mod));
+}
+
 key_list map_key_down(SDL_Scancode place, std::uint16_t sdl_mod) {
-  return pc::detail::pc_key(static_cast<int>(place), pc_modifiers(sdl_mod));
+  return map_key_down(place, SDL_GetKeyFromScancode(place), sdl_mod);
 }
 
 bool is_break_chord(SDL_Scancode place, std::uint16_t sdl_mod) {
-  return pc::detail::is_break_chord(static_cast<int>(place), pc_modifiers(sdl_mod));
+  return is_break_chord(place, SDL_GetKeyFromScancode(place), sdl_mod);
 }
 
 key_list map_text(const char* utf8) {

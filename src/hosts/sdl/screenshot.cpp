@@ -2,7 +2,6 @@
 #include "hosts/sdl/screenshot.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/screen_memory.h"
-#include "pc/view_box.h"
+#include "desktop/png_files.h"
 
 namespace pc::sdl {
 namespace {
@@ -23,7 +21,6 @@ namespace {
 constexpr std::size_t user_dirs_limit = 64 * 1024;
 // Pictures taken within one second get -2, -3 ... up to this many.
 constexpr int max_attempts = 100;
-constexpr int palette_size = 16;
 
 bool take(std::string_view& s, std::string_view prefix) {
   if (s.substr(0, prefix.size()) != prefix) return false;
@@ -81,10 +78,6 @@ bool read_small_file(const std::string& path, std::string& out) {
 enum class written { saved, name_taken, failed };
 
 written write_png(const std::string& path) {
-  const auto& page = pc::detail::page();
-  if (!page.open || page.width != pc::detail::max_width || page.height <= 0 ||
-      page.height > pc::detail::max_height)
-    return written::failed;
   // O_EXCL: never over an existing file, nor through a link planted under our name.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return errno == EEXIST ? written::name_taken : written::failed;
@@ -94,26 +87,8 @@ written write_png(const std::string& path) {
     ::unlink(path.c_str());
     return written::failed;
   }
-  static std::uint8_t indices[pc::detail::max_height][pc::detail::max_width];
-  for (int y = 0; y < page.height; ++y)
-    for (int x = 0; x < page.width; ++x) indices[y][x] = page.pixels[y][x] & 15;
-  std::uint8_t colormap[palette_size * 3];
-  for (int i = 0; i < palette_size; ++i) {
-    const std::uint32_t rgb = pc::detail::ega_rgb(i);
-    colormap[3 * i] = static_cast<std::uint8_t>(rgb >> 16);
-    colormap[3 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
-    colormap[3 * i + 2] = static_cast<std::uint8_t>(rgb);
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(page.width);
-  image.height = static_cast<png_uint_32>(page.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;  // one byte per pixel in, 16 entries: 4 bits a pixel out
-  image.flags = PNG_IMAGE_FLAG_FAST;
-  image.colormap_entries = palette_size;
-  const bool ok = png_image_write_to_stdio(&image, f, 0, indices, pc::detail::max_width, colormap) != 0;
-  png_image_free(&image);
+  // Little effort: the picture is taken between two ticks of play.
+  const bool ok = pc::desktop::write_page_png(f, pc::desktop::png_effort::fast);
   const bool closed = std::fclose(f) == 0;
   if (ok && closed) return written::saved;
   ::unlink(path.c_str());

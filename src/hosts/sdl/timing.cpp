@@ -3,6 +3,7 @@
 // looking after the window on the way.
 #include "pc/timing.h"
 
+#include "pc/tap_point.h"
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/network_play.h"
 #include "hosts/sdl/pause.h"
@@ -87,8 +88,14 @@ namespace pc {
 
 using namespace pc::sdl;
 
+namespace {
+// The recording's end mark says how far into its wait the program ended.
+std::uint64_t wait_clock_ms() { return now_us() / 1000u; }
+}  // namespace
+
 void delay(std::uint16_t ms) {
   services_start();
+  tap::wait_begins(wait_clock_ms);
   std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
   const pause_moves_deadline paused_time_does_not_count(deadline);
   network_wait_begins(ms, deadline);
@@ -107,7 +114,11 @@ void delay(std::uint16_t ms) {
   }
   kept_us = deadline;
   keeping = true;
+<<<<<<< HEAD
   network_wait_ends();
+=======
+  tap::wait_ends();
+>>>>>>> main
 }
 
 }  // namespace pc

@@ -2,7 +2,11 @@
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
 #include "hosts/sdl/gamepads.h"
+<<<<<<< HEAD
 #include "hosts/sdl/network_play.h"
+=======
+#include "hosts/sdl/layout_digits.h"
+>>>>>>> main
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/services.h"
@@ -21,8 +25,7 @@ void toggle_fullscreen() {
     SDL_GetWindowSize(win.window, &win.windowed_w, &win.windowed_h);
     SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
-  win.surface = nullptr;
-  win.redraw = true;
+  win.redraw = true;  // a new size gives a new surface
 }
 
 // Alt+Enter is counted per press, not by SDL's repeat flag: in a fast burst the window
@@ -58,10 +61,14 @@ void handle(const SDL_Event& e, std::uint64_t now) {
       }
       if (e.key.repeat) return;  // we make our own repeats, as the PC's keyboard did
       const SDL_Scancode place = e.key.keysym.scancode;
+      const SDL_Keycode label = e.key.keysym.sym;
       const std::uint16_t mod = e.key.keysym.mod;
-      const key_list keys = map_key_down(place, mod);
+      const bool number_row = place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_0;
+      const bool digits_on_shift =
+          number_row && (mod & KMOD_SHIFT) && layout_types_digits_with_shift(win.window);
+      const key_list keys = map_key_down(place, label, mod, digits_on_shift);
       push_keys(keys);
-      if (is_break_chord(place, mod)) {
+      if (is_break_chord(place, label, mod)) {
         in.break_pending = true;
         typematic_press(in.repeat, place, key_list{}, now);
         return;
@@ -87,9 +94,7 @@ void handle(const SDL_Event& e, std::uint64_t now) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-          win.surface = nullptr;  // a new size gives a new surface
-          win.redraw = true;
-          win.last_present_us = 0;  // paint at once
+          win.redraw = true;  // a new size gives a new surface, painted at once
           return;
         default: return;
       }

@@ -102,7 +102,7 @@ int usage_of_dom_code(const char* code) {
   return 0;
 }
 
-key_down_result dom_key_down(const char* code, unsigned mods) {
+key_down_result dom_key_down(const char* code, unsigned mods, char32_t label) {
   key_down_result r;
   r.usage = usage_of_dom_code(code);
   if (r.usage == 0) return r;
@@ -114,8 +114,12 @@ key_down_result dom_key_down(const char* code, unsigned mods) {
     r.keep_from_browser = true;
     return r;
   }
-  r.keys = pc::detail::pc_key(r.usage, mods & ~mod_meta);
-  r.is_break = pc::detail::is_break_chord(r.usage, mods);
+  // KeyboardEvent.key is what the key typed with the modifiers held: with Shift, a number
+  // row key that types its digit has another character without it.
+  if ((mods & pc::detail::mod_shift) && r.usage >= usage::digit_1 && r.usage <= usage::digit_0)
+    label = label >= U'0' && label <= U'9' ? pc::detail::label_not_a_digit : 0;
+  r.keys = pc::detail::labelled_key(r.usage, label, mods & ~mod_meta);
+  r.is_break = pc::detail::is_labelled_break_chord(r.usage, label, mods);
   // The game's keys must not scroll or leave the page; the browser's own chords (with
   // Ctrl or Meta: reload, new tab) and its function keys (F5, F11, F12) stay its own.
   const bool function_key = r.usage >= usage::f1 && r.usage <= usage::f12;

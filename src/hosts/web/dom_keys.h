@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's key events in the PC keyboard's terms. A DOM KeyboardEvent.code names
 // the key's place on the keyboard; here it becomes the USB HID usage that the shared PC
-// key table (common/pc_keys.h) is keyed by, so the page types exactly what the window
-// types. Pure code.
+// key table (common/pc_keys.h) is keyed by, and KeyboardEvent.key its label for the
+// shared rule of keys as labelled, so the page types exactly what the window types.
+// Pure code.
 #pragma once
 
 #include "pc/pc_keys.h"
@@ -25,6 +26,8 @@ struct key_down_result {
   bool toggle_fullscreen = false;  // Alt+Enter: full screen and back, no key
   bool keep_from_browser = false;  // the page's default action (scrolling, leaving) is stopped
 };
-key_down_result dom_key_down(const char* code, unsigned mods);
+// `label`: the character of KeyboardEvent.key when it is one character (a letter key
+// gives its letter, in either case), else 0; 0 counts the key by its place alone.
+key_down_result dom_key_down(const char* code, unsigned mods, char32_t label = 0);
 
 }  // namespace pc::web

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "pc/break_runner.h"
 #include "pc/pause_keys.h"
 #include "hosts/web/backend_state.h"
 #include "hosts/web/dom_keys.h"
@@ -25,14 +26,7 @@ void run_repeats() {
 }
 
 void run_break_handler() {
-  static bool running = false;
-  if (running) return;
-  running = true;
-  state.break_pending = false;
-  const pc::break_handler handler = installed_break_handler();
-  const int go_on = handler ? handler() : 0;
-  running = false;
-  if (go_on == 0) end_program(0);
+  if (pc::detail::run_break_handler(state.break_pending) == pc::detail::break_outcome::end) end_program(0);
 }
 
 // What the page hands back from a keydown.
@@ -52,9 +46,11 @@ using namespace pc::web;
 extern "C" {
 
 // The page's keydown handler. `repeat`: the browser's own key repeat, ignored as the
-// window ignores SDL's: the PC's typematic repeat is made here.
-EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat) {
-  const key_down_result r = dom_key_down(code, static_cast<unsigned>(mods));
+// window ignores SDL's: the PC's typematic repeat is made here. `label`: the character of
+// KeyboardEvent.key when it is one, else 0.
+EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat, int label) {
+  const key_down_result r =
+      dom_key_down(code, static_cast<unsigned>(mods), label > 0 ? static_cast<char32_t>(label) : 0);
   int answer = r.keep_from_browser ? answer_keep_from_browser : 0;
   if (r.toggle_fullscreen) {
     state.repeat.held = false;

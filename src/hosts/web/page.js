@@ -205,6 +205,11 @@ var SkPage = (function () {
     return codeBuffer;
   }
 
+  // The key's label for keys as labelled: KeyboardEvent.key when it is one character.
+  function keyLabel(key) {
+    return key && key.length === 1 ? key.charCodeAt(0) : 0;
+  }
+
   function modifiers(e) {
     var m = 0;
     if (e.shiftKey) m |= 1;
@@ -233,13 +238,18 @@ var SkPage = (function () {
     layout();
   }
 
+  // A key at its place (KeyboardEvent.code) into the game: what the page does with it.
+  function keyDown(code, mods, repeat, label) {
+    var answer = Module._sk_web_key_down(passCode(code), mods, repeat ? 1 : 0, label || 0);
+    if (answer & 2) toggleFullscreen();
+    if (sleeping && sleeping.untilKey) wake();
+    return answer;
+  }
+
   function onKeyDown(e) {
     startAudio();
     if (ended || !Module.calledRun || !e.code) return;
-    var answer = Module._sk_web_key_down(passCode(e.code), modifiers(e), e.repeat ? 1 : 0);
-    if (answer & 1) e.preventDefault();
-    if (answer & 2) toggleFullscreen();
-    if (sleeping && sleeping.untilKey) wake();
+    if (keyDown(e.code, modifiers(e), e.repeat, keyLabel(e.key)) & 1) e.preventDefault();
   }
 
   function onKeyUp(e) {
@@ -247,8 +257,116 @@ var SkPage = (function () {
     Module._sk_web_key_up(passCode(e.code));
   }
 
+  // --- the keys on a touch screen ------------------------------------------------
+
+  // Each a button named for the key it stands for; a touch is that key, pressed while
+  // the finger stays (so it repeats as a held key does).
+  var TOUCH_KEYS = [
+    ['sk-keys', [['Digit1', '1'], ['Digit2', '2'], ['Digit3', '3'], ['Digit4', '4'], ['Digit5', '5'],
+      ['Enter', 'Enter'], ['Space', 'Space'], ['Escape', 'Escape', 'Esc'], ['KeyN', 'n'], ['Pause', 'Pause']]],
+    // The pads: up, left, right, down in a cross. Green's keys are Q, X, C and A.
+    ['sk-pad-green', [['KeyQ', 'q', 'Q'], ['KeyX', 'x', 'X'], ['KeyC', 'c', 'C'], ['KeyA', 'a', 'A']]],
+    ['sk-pad-blue', [['ArrowUp', 'ArrowUp', '\u2191'], ['ArrowLeft', 'ArrowLeft', '\u2190'],
+      ['ArrowRight', 'ArrowRight', '\u2192'], ['ArrowDown', 'ArrowDown', '\u2193']]],
+  ];
+
+  function touchKeys() {
+    TOUCH_KEYS.forEach(function (group) {
+      var box = el(group[0]);
+      if (!box) return;
+      group[1].forEach(function (k) {
+        var b = document.createElement('button');
+        b.type = 'button';
+        b.tabIndex = -1;
+        b.setAttribute('aria-label', k[1]);
+        b.textContent = k[2] || k[1];
+        b.dataset.code = k[0];
+        var held = null;
+        var up = function () {
+          if (held === null) return;
+          held = null;
+          b.classList.remove('sk-down');
+          if (!ended && Module.calledRun) Module._sk_web_key_up(passCode(k[0]));
+        };
+        b.addEventListener('pointerdown', function (e) {
+          e.preventDefault();
+          startAudio();
+          if (held !== null || ended || !Module.calledRun) return;
+          held = e.pointerId;
+          b.classList.add('sk-down');
+          keyDown(k[0], 0, false);
+        });
+        b.addEventListener('pointerup', up);
+        b.addEventListener('pointercancel', up);
+        b.addEventListener('pointerleave', up);
+        box.appendChild(b);
+      });
+    });
+  }
+
+  // The on-screen keys show on a touch screen, and from the first touch anywhere.
+  function touchScreen(on) {
+    if (!on || document.body.classList.contains('sk-touch')) return;
+    document.body.classList.add('sk-touch');
+    var t = el('sk-touch');
+    if (t) t.hidden = false;
+    layout();
+  }
+
   function focusLost() {
     if (Module.calledRun) Module._sk_web_focus_lost();
+  }
+
+  // --- gamepads ------------------------------------------------------------------
+
+  // The Gamepad API is read, not told: each animation frame, what changed on each pad
+  // of the standard layout goes to the backend, which types its keys.
+  var STICK_FULL = 32767;
+  var pads = {};  // by Gamepad.index: the buttons held and the stick, as last passed on
+
+  function pollPads() {
+    requestAnimationFrame(pollPads);
+    if (ended || !Module.calledRun) return;
+    var list;
+    try {
+      list = navigator.getGamepads() || [];
+    } catch (e) {
+      return;
+    }
+    var seen = {}, typed = 0;
+    for (var i = 0; i < list.length; ++i) {
+      var g = list[i];
+      if (!g || g.connected === false || g.mapping !== 'standard') continue;
+      var id = g.index, known = pads[id], b, a;
+      seen[id] = true;
+      var axes = [];
+      for (a = 0; a < 2; ++a) {
+        var v = Math.round((+g.axes[a] || 0) * STICK_FULL);
+        axes.push(Math.max(-STICK_FULL - 1, Math.min(STICK_FULL, v)));
+      }
+      if (!known) {
+        // What is held as the pad comes is no press.
+        known = pads[id] = { buttons: [], axes: [0, 0] };
+        for (b = 0; b < g.buttons.length; ++b) known.buttons[b] = !!(g.buttons[b] && g.buttons[b].pressed);
+        Module._sk_web_pad_arrived(id);
+      }
+      for (b = 0; b < g.buttons.length; ++b) {
+        var down = !!(g.buttons[b] && g.buttons[b].pressed);
+        if (down && !known.buttons[b]) typed |= Module._sk_web_pad_button(id, b);
+        known.buttons[b] = down;
+      }
+      for (a = 0; a < 2; ++a) {
+        if (axes[a] === known.axes[a]) continue;
+        known.axes[a] = axes[a];
+        typed |= Module._sk_web_pad_axis(id, a, axes[a]);
+      }
+    }
+    for (var k in pads) {
+      if (seen[k]) continue;
+      delete pads[k];
+      Module._sk_web_pad_left(+k);
+    }
+    if (typed && sleeping && sleeping.untilKey) wake();
   }
 
   // --- sound ---------------------------------------------------------------------
@@ -421,7 +539,19 @@ var SkPage = (function () {
     else notice(SOUND_WAITS);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('keyup', onKeyUp);
-    window.addEventListener('pointerdown', startAudio);
+    window.addEventListener('pointerdown', function (e) {
+      startAudio();
+      if (e.pointerType === 'touch') touchScreen(true);
+    });
+    touchKeys();
+    if (navigator.getGamepads) requestAnimationFrame(pollPads);
+    // Installed, the page starts with no network: the service worker keeps its files.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
+    }
+    touchScreen(navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches));
+    // Touch never scrolls, zooms, selects or opens a menu here.
+    document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('blur', focusLost);
     window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', fullscreenChanged);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pc/input_hint.h"
 #include "pc/graphics.h"
 #include "pc/keyboard.h"
 #include "pc/timing.h"
@@ -62,6 +63,7 @@ class SdlGame : public ::testing::Test {
     // The dummy window never has the keyboard focus; SDL holds pads' events back without it.
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     if (page_height() == 350) setenv("SK_SCREEN", "640x350", 1);
+    pc::hint_input(pc::input_for::elsewhere);  // as at the start of the program
     int driver = 0, mode = 0;
     pc::initgraph(&driver, &mode, "");
     ASSERT_EQ(pc::graphresult(), 0) << pc::grapherrormsg(pc::graphresult());

@@ -15,6 +15,7 @@
 #include "rules/game_settings.h"
 #include "menu/menu_screen.h"
 #include "sdl_game_fixture.h"
+#include "rules/discard_waiting_keys.h"
 #include "virtual_pad.h"
 
 namespace {
@@ -251,7 +252,8 @@ TEST_F(GamepadMenu, TheQuestionAnsweredFromAPad) {
       {"east", SDL_CONTROLLER_BUTTON_B, false, false},
       {"Start", SDL_CONTROLLER_BUTTON_START, false, false},
       {"Back", SDL_CONTROLLER_BUTTON_BACK, false, false},
-      {"green's down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, false, false},
+      {"green's down (its \"a\" in a match)", SDL_CONTROLLER_BUTTON_DPAD_DOWN, false, false},
+      {"west", SDL_CONTROLLER_BUTTON_X, true, false},
       {"blue's down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, true, false},
   };
   virtual_pad green, blue;
@@ -267,21 +269,68 @@ TEST_F(GamepadMenu, TheQuestionAnsweredFromAPad) {
   }
 }
 
-TEST_F(GamepadMenu, SouthOutsideTheQuestionIsEnter) {
-  // Escape followed by another key: the question is over, south is Enter again.
+TEST_F(GamepadMenu, SouthIsEnterInTheMenuAndAOnlyAtTheQuestion) {
   virtual_pad pad;
   pump();
+  pc::hint_input(pc::input_for::menu);
+  // Escape followed by another key, both waiting: the question is over, south is Enter.
   key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
   key(SDL_SCANCODE_N, 'n', 0, "n");
   pump();
   press(pad, SDL_CONTROLLER_BUTTON_A);
   EXPECT_EQ(drain(), (std::vector<int>{27, 'n', 13}));
-  // An Escape from the keyboard asks the question too: south answers it.
+  // An Escape from the keyboard, not yet read: the question comes, south answers it.
   key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
   pump();
   press(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(drain(), (std::vector<int>{27, 'a'}));
+  // The Escape was read and the game is still in the menu: south is Enter again.
   press(pad, SDL_CONTROLLER_BUTTON_A);
-  EXPECT_EQ(drain(), (std::vector<int>{27, 'a', 13}));
+  EXPECT_EQ(drain(), std::vector<int>{13});
+}
+
+// After Back ends a match, the menu's first south is Enter (it steps who steers).
+TEST_F(GamepadMatch, BackEndsTheMatchAndSouthIsEnterInTheMenu) {
+  settings.speed_level = 1;  // slow ticks: nobody crashes before Back
+  settings.tick_delay = sk::tick_delay_for(settings.speed_level);
+  virtual_pad pad;
+  pump();
+  {
+    PadPlayer player({tap(pad, SDL_CONTROLLER_BUTTON_BACK)});
+    ASSERT_EQ(sk::play_round(settings, match), sk::tick_escape);
+  }
+  sk::discard_waiting_keys();
+  match.last_key = 0;
+  {
+    PadPlayer player({tap(pad, SDL_CONTROLLER_BUTTON_A), tap(pad, SDL_CONTROLLER_BUTTON_START)});
+    ASSERT_EQ(sk::run_menu(settings, match), sk::menu_outcome::start_match);
+  }
+  EXPECT_EQ(settings.control_mode, sk::mode_green_computer);
+}
+
+// An Escape the game drops (typed during a crash step) leaves nothing behind: the next
+// round takes each pad's own player's keys, and south types nothing in a match.
+TEST_F(GamepadMatch, AfterADroppedEscapeEachPadSteersOnlyItsPlayer) {
+  virtual_pad green_pad, blue_pad;
+  pump();
+  pc::hint_input(pc::input_for::match);
+  ticks(3);
+  key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  pump();
+  sk::discard_waiting_keys();
+  press(green_pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  press(blue_pad, SDL_CONTROLLER_BUTTON_A);
+  press(green_pad, SDL_CONTROLLER_BUTTON_A);
+  press(blue_pad, SDL_CONTROLLER_BUTTON_X);
+  press(blue_pad, SDL_CONTROLLER_BUTTON_START);
+  ticks(3);
+  EXPECT_EQ(match.green.heading, sk::heading_down);
+  EXPECT_EQ(match.blue.heading, sk::heading_left);
+  EXPECT_FALSE(pc::kbhit()) << "south, west and Start type nothing in a match";
+  press(blue_pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  ticks(2);
+  EXPECT_EQ(match.blue.heading, sk::heading_up);
+  EXPECT_EQ(match.green.heading, sk::heading_down);
 }
 
 }  // namespace

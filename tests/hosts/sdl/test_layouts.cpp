@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Keys read by their place in the real window: on US, Czech QWERTZ and French AZERTY
-// layouts every letter, digit and punctuation key gives what the key in the same place
-// gives on a US keyboard, and the modifiers give the PC BIOS's codes. The events carry
-// what SDL delivers for each layout: the place (scancode), the layout's key code and the
-// text it would type; only the place may count.
+// Keys as labelled in the real window: on US, Czech QWERTZ and French AZERTY layouts a
+// letter key gives the letter printed on it, the number row its digits, every other key
+// what the key in the same place gives on a US keyboard, and the modifiers give the PC
+// BIOS's codes. The events carry what SDL delivers for each layout: the place
+// (scancode), the layout's key code and the text it would type; the text never counts.
 #include "hosts/sdl/keys.h"
 
 #include <vector>
@@ -63,10 +63,11 @@ TEST_F(LayoutKeys, CzechQwertz) {
       {"s-caron (place of 3)", SDL_SCANCODE_3, 0x161, 0, "\xC5\xA1", {'3'}},
       {"c-caron (place of 4)", SDL_SCANCODE_4, 0x10D, 0, "\xC4\x8D", {'4'}},
       {"r-caron (place of 5)", SDL_SCANCODE_5, 0x159, 0, "\xC5\x99", {'5'}},
-      {"Shift+place of 1 (types 1)", SDL_SCANCODE_1, '+', shift, "1", {'!'}},
-      // Y and Z change places on QWERTZ.
-      {"z (place of Y)", SDL_SCANCODE_Y, 'z', 0, "z", {'y'}},
-      {"y (place of Z)", SDL_SCANCODE_Z, 'y', 0, "y", {'z'}},
+      {"Ctrl+place of 2", SDL_SCANCODE_2, '2', KMOD_LCTRL, nullptr, {0, 3}},
+      // Y and Z change places on QWERTZ: each gives its own letter.
+      {"z (place of Y)", SDL_SCANCODE_Y, 'z', 0, "z", {'z'}},
+      {"y (place of Z)", SDL_SCANCODE_Z, 'y', 0, "y", {'y'}},
+      {"Shift+z (place of Y)", SDL_SCANCODE_Y, 'z', shift, "Z", {'Z'}},
       {"q", SDL_SCANCODE_Q, 'q', 0, "q", {'q'}},
       {"a", SDL_SCANCODE_A, 'a', 0, "a", {'a'}},
       {"x", SDL_SCANCODE_X, 'x', 0, "x", {'x'}},
@@ -87,23 +88,40 @@ TEST_F(LayoutKeys, FrenchAzerty) {
       {"\" (place of 3)", SDL_SCANCODE_3, '"', 0, "\"", {'3'}},
       {"' (place of 4)", SDL_SCANCODE_4, '\'', 0, "'", {'4'}},
       {"( (place of 5)", SDL_SCANCODE_5, '(', 0, "(", {'5'}},
-      {"Shift+place of 1 (types 1)", SDL_SCANCODE_1, '&', shift, "1", {'!'}},
-      // Green's keys keep their places: the key labelled A types q, the one labelled Q a.
-      {"a (place of Q)", SDL_SCANCODE_Q, 'a', 0, "a", {'q'}},
-      {"q (place of A)", SDL_SCANCODE_A, 'q', 0, "q", {'a'}},
-      {"Shift+q (place of A)", SDL_SCANCODE_A, 'q', shift, "Q", {'A'}},
-      {"Caps Lock a (place of Q)", SDL_SCANCODE_Q, 'a', KMOD_CAPS, "A", {'Q'}},
+      // Green's keys as labelled: the key labelled A types a, the one labelled Q q.
+      {"a (place of Q)", SDL_SCANCODE_Q, 'a', 0, "a", {'a'}},
+      {"q (place of A)", SDL_SCANCODE_A, 'q', 0, "q", {'q'}},
+      {"Shift+q (place of A)", SDL_SCANCODE_A, 'q', shift, "Q", {'Q'}},
+      {"Caps Lock a (place of Q)", SDL_SCANCODE_Q, 'a', KMOD_CAPS, "A", {'A'}},
+      {"Caps Lock Shift+a (place of Q)", SDL_SCANCODE_Q, 'a', KMOD_CAPS | shift, "a", {'a'}},
       {"x", SDL_SCANCODE_X, 'x', 0, "x", {'x'}},
       {"c", SDL_SCANCODE_C, 'c', 0, "c", {'c'}},
-      {"z (place of W)", SDL_SCANCODE_W, 'z', 0, "z", {'w'}},
-      {"w (place of Z)", SDL_SCANCODE_Z, 'w', 0, "w", {'z'}},
-      {"m (place of ;)", SDL_SCANCODE_SEMICOLON, 'm', 0, "m", {';'}},
+      {"z (place of W)", SDL_SCANCODE_W, 'z', 0, "z", {'z'}},
+      {"w (place of Z)", SDL_SCANCODE_Z, 'w', 0, "w", {'w'}},
+      {"m (place of ;)", SDL_SCANCODE_SEMICOLON, 'm', 0, "m", {'m'}},
+      // A key that bears no letter keeps its place, even where a US keyboard has one.
       {", (place of M)", SDL_SCANCODE_M, ',', 0, ",", {'m'}},
       {"dead circumflex (place of [)", SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, 0, nullptr, {'['}},
       {"AltGr+a-grave (types @)", SDL_SCANCODE_0, 0xE0, altgr, "@", {0, 129}},
-      {"Ctrl+a (place of Q)", SDL_SCANCODE_Q, 'a', KMOD_LCTRL, nullptr, {17}},
+      {"Ctrl+a (place of Q)", SDL_SCANCODE_Q, 'a', KMOD_LCTRL, nullptr, {1}},
+      {"Alt+a (place of Q)", SDL_SCANCODE_Q, 'a', KMOD_LALT, nullptr, {0, 30}},
+      {"Ctrl+c", SDL_SCANCODE_C, 'c', KMOD_LCTRL, nullptr, {3}},
   };
   expect_bytes("fr", cases, std::size(cases));
+}
+
+TEST_F(LayoutKeys, GermanQwertz) {
+  const layout_case cases[] = {
+      // The number row types its digits without Shift, and Shift gives what it gives on
+      // a US keyboard.
+      {"1", SDL_SCANCODE_1, '1', 0, "1", {'1'}},
+      {"Shift+1 (types !)", SDL_SCANCODE_1, '1', shift, "!", {'!'}},
+      {"z (place of Y)", SDL_SCANCODE_Y, 'z', 0, "z", {'z'}},
+      {"y (place of Z)", SDL_SCANCODE_Z, 'y', 0, "y", {'y'}},
+      {"o-umlaut (place of ;)", SDL_SCANCODE_SEMICOLON, 0xF6, 0, "\xC3\xB6", {';'}},
+      {"a", SDL_SCANCODE_A, 'a', 0, "a", {'a'}},
+  };
+  expect_bytes("de", cases, std::size(cases));
 }
 
 TEST_F(LayoutKeys, ModifiersGiveThePcCodesSoNoneSteers) {
@@ -145,6 +163,21 @@ TEST(LayoutPlaces, EveryTypingPlaceGivesABytePlainShiftedAndWithCapsLock) {
       EXPECT_FALSE(keys.keys[0].extended) << SDL_GetScancodeName(place);
       EXPECT_NE(keys.keys[0].value, 0) << SDL_GetScancodeName(place);
     }
+}
+
+// A layout that types its digits with Shift gives them with Shift too; one that types
+// them plain gives Shift's US character. (Whether a layout does is asked of the X
+// server: the end-to-end keyboard layout test.)
+TEST(LayoutPlaces, TheNumberRowWithShiftByWhereTheLayoutHasItsDigits) {
+  const auto bytes = [](SDL_Scancode place, std::uint16_t mod, bool digits_on_shift) {
+    const pc::sdl::key_list k = pc::sdl::map_key_down(place, SDL_GetKeyFromScancode(place), mod, digits_on_shift);
+    return k.count == 1 && !k.keys[0].extended ? int{k.keys[0].value} : -1;
+  };
+  EXPECT_EQ(bytes(SDL_SCANCODE_1, shift, true), '1');
+  EXPECT_EQ(bytes(SDL_SCANCODE_0, shift, true), '0');
+  EXPECT_EQ(bytes(SDL_SCANCODE_1, 0, true), '1');
+  EXPECT_EQ(bytes(SDL_SCANCODE_1, shift, false), '!');
+  EXPECT_EQ(bytes(SDL_SCANCODE_1, shift | KMOD_LCTRL, true), -1);  // Ctrl+1: nothing, as on a PC
 }
 
 TEST_F(LayoutKeys, TextEventsAloneTypeNothing) {

@@ -76,6 +76,34 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"ShiftLeft", mod_shift, "", false}, key_case{"AudioVolumeUp", 0, "", false},
         key_case{"", 0, "", false}));
 
+// The page's KeyboardEvent.key is the label of the shared rule of keys as labelled.
+TEST(dom_keys, letter_keys_give_their_label_as_the_window_does) {
+  struct labelled_case {
+    const char* code;
+    char32_t key;
+    unsigned mods;
+    const char* expected;
+  };
+  const labelled_case cases[] = {
+      {"KeyQ", U'a', 0, "97"},                 // AZERTY: the key labelled A
+      {"KeyQ", U'A', mod_shift, "65"},         // ... with Shift the page says "A"
+      {"KeyQ", U'A', mod_caps_lock, "65"},
+      {"KeyA", U'q', 0, "113"},                // AZERTY: the key labelled Q
+      {"KeyY", U'z', 0, "122"},                // QWERTZ
+      {"Semicolon", U'm', 0, "109"},           // AZERTY's M
+      {"Digit1", U'&', 0, "49"},               // AZERTY's number row: digits
+      {"Digit2", U'\u011B', 0, "50"},          // Czech e-caron: 2
+      {"Digit1", U'1', mod_shift, "49"},       // Czech Shift+1: the page says "1"
+      {"Digit1", U'!', mod_shift, "33"},       // US Shift+1: "!", as on a PC
+      {"KeyQ", U'a', mod_ctrl, "1"},           // Ctrl as on a PC, by the label
+      {"ArrowUp", 0, 0, "0,72"},
+      {"KeyQ", 0, 0, "113"},                   // no label: by place
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bytes(dom_key_down(c.code, c.mods, c.key).keys), c.expected) << c.code << " " << int(c.key);
+  EXPECT_TRUE(dom_key_down("KeyV", mod_ctrl, U'c').is_break);
+}
+
 TEST(dom_keys, ctrl_c_and_ctrl_pause_are_breaks_kept_from_the_browser) {
   for (const char* code : {"KeyC", "Pause"}) {
     const auto r = dom_key_down(code, mod_ctrl);

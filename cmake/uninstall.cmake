@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# cmake --build BUILD --target uninstall: takes away every file the last cmake --install
+# from BUILD put down (install_manifest.txt) and every folder an install from BUILD made
+# (install_new_folders.txt) once it is empty; nothing that was there before.
+# Usage: cmake -DSK_BUILD_DIR=BUILD -P uninstall.cmake, with the install's DESTDIR if it had one.
+set(manifest "${SK_BUILD_DIR}/install_manifest.txt")
+set(folders_record "${SK_BUILD_DIR}/install_new_folders.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to uninstall: ${manifest} is missing (no cmake --install from this build).")
+endif()
+file(STRINGS "${manifest}" files)
+set(failed 0)
+foreach(f ${files})
+  set(f "$ENV{DESTDIR}${f}")  # the manifest leaves DESTDIR out
+  if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+    file(REMOVE "${f}")
+    if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+      message(WARNING "Could not remove ${f}")
+      set(failed 1)
+    else()
+      message(STATUS "Removed ${f}")
+    endif()
+  endif()
+endforeach()
+if(EXISTS "${folders_record}")
+  file(STRINGS "${folders_record}" folders)
+  # Deepest first: a folder is empty only once the ones inside it are gone.
+  list(REMOVE_DUPLICATES folders)
+  list(SORT folders ORDER DESCENDING)
+  foreach(d ${folders})
+    if(IS_DIRECTORY "${d}")
+      file(GLOB inside "${d}/*" "${d}/.*")
+      if(NOT inside)
+        file(REMOVE_RECURSE "${d}")
+        message(STATUS "Removed ${d}/")
+      endif()
+    endif()
+  endforeach()
+endif()
+if(failed)
+  message(FATAL_ERROR "Some files could not be removed (installed as root? then uninstall as root too).")
+endif()
+file(REMOVE "${manifest}" "${folders_record}")
