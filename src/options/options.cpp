@@ -51,11 +51,7 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
       has_value = true;
     }
     const bool takes_value = arg == "--scale" || arg == "--console" || arg == "--record" || arg == "--replay" ||
-<<<<<<< HEAD
-                             arg == "--host" || arg == "--join" || arg == "--room";
-=======
-                             is_own_way_option(arg);
->>>>>>> main
+                             arg == "--host" || arg == "--join" || arg == "--room" || is_own_way_option(arg);
     if (!takes_value && has_value) {
       error = "option '" + std::string(arg) + "' takes no value";
       return false;
@@ -96,13 +92,10 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
         return false;
       }
       (arg == "--record" ? o.record_path : o.replay_path) = std::string(value);
-<<<<<<< HEAD
     } else if (arg == "--host" || arg == "--join" || arg == "--room") {
       if (!parse_network_option(arg, value, o, error)) return false;
-=======
     } else if (is_own_way_option(arg)) {
       if (!apply_own_way_option(arg, value, o.way, error)) return false;
->>>>>>> main
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;

@@ -79,15 +79,7 @@ pad_button button_of(std::uint8_t b) {
 void press(int place, pad_button button) {
   if (button == pad_button::other) return;
   if (pause_ends_with_key()) return;  // the key that ends a pause is swallowed
-<<<<<<< HEAD
-  const pc::detail::key_code last = input().keys.last_in;
-  const bool after_escape = !last.extended && last.value == escape_byte;
-  const pad_player player = pad_player_for(place);
-  const int key_place = pc::detail::pad_key_place(player, button, after_escape);
-  if (key_place != 0) type_keys(pc::detail::pc_key(key_place, 0));
-=======
-  pc::detail::key_push_all(input().keys, pc::detail::pad_press_keys(input().keys, place, button));
->>>>>>> main
+  type_keys(pc::detail::pad_press_keys(input().keys, pad_seat_for(place), button));
 }
 
 }  // namespace

@@ -93,10 +93,9 @@ void type_keys(const key_list& keys) {
   }
 }
 
-pc::detail::pad_player pad_player_for(int place) {
-  using pc::detail::pad_player;
-  if (on) return net::is_host() ? pad_player::green : pad_player::blue;
-  return place == 0 ? pad_player::green : pad_player::blue;
+int pad_seat_for(int seat) {
+  if (on) return net::is_host() ? 0 : 1;
+  return seat;
 }
 
 void network_wait_begins(std::uint16_t ms, std::uint64_t deadline_us) {

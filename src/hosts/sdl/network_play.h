@@ -9,7 +9,6 @@
 #include <string>
 
 #include "net/net_game.h"
-#include "pc/pad_keys.h"
 #include "hosts/sdl/keys.h"
 
 namespace pc::sdl {
@@ -25,9 +24,9 @@ int start_network_play(const net::network_options& options, int rules_version,
 // Keys typed on this PC (keyboard, repeats, pads, the terminal): into the key buffer,
 // or in a network game to the lockstep, which puts them in at a wait's end.
 void type_keys(const key_list& keys);
-// Whose keys a pad plugged in `place` types: the first pad's green, the second's blue;
-// in a network game every pad steers this side's colour.
-pc::detail::pad_player pad_player_for(int place);
+// The seat (0 green, 1 blue) whose keys a pad seated in `seat` types: its own; in a
+// network game every pad steers this side's colour.
+int pad_seat_for(int seat);
 
 // delay, in a network game: the wait from the game's time to `ms` later, its end reached
 // by the clock at `deadline_us`; and after the sleep, its end: the wait goes on until

@@ -114,11 +114,8 @@ void delay(std::uint16_t ms) {
   }
   kept_us = deadline;
   keeping = true;
-<<<<<<< HEAD
-  network_wait_ends();
-=======
   tap::wait_ends();
->>>>>>> main
+  network_wait_ends();
 }
 
 }  // namespace pc

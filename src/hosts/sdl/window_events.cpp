@@ -2,11 +2,8 @@
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
 #include "hosts/sdl/gamepads.h"
-<<<<<<< HEAD
-#include "hosts/sdl/network_play.h"
-=======
 #include "hosts/sdl/layout_digits.h"
->>>>>>> main
+#include "hosts/sdl/network_play.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/services.h"
