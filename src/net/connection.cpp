@@ -141,6 +141,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
   std::condition_variable arrived;
   std::deque<connection_event> events;
   std::atomic<bool> over{false};
+  std::atomic<std::uint64_t> sent_bytes{0};
 
   std::thread thread;
 
@@ -392,6 +393,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
       if (gen != self->generation || self->closing) return;
       if (ec)
         return self->lost("the connection to the server at " + self->where.text() + " was lost (" + one_line(ec) + ")");
+      self->sent_bytes += self->out_queue.front().size();
       self->out_queue.pop_front();
       self->write_next();
     });
@@ -506,6 +508,8 @@ void connection::kick() {
   auto self = impl_;
   asio::post(impl_->io, [self] { self->run_tick(); });
 }
+
+std::uint64_t connection::bytes_sent() const { return impl_->sent_bytes.load(); }
 
 seat connection::my_seat() const {
   // Written once on the network's thread before the welcomed event is queued; read after it.

@@ -76,6 +76,8 @@ class connection {
 
   // The seat the server gave (after welcomed).
   seat my_seat() const;
+  // WebSocket messages' payload bytes written so far (for the benchmarks).
+  std::uint64_t bytes_sent() const;
   // The wall clock the pings are stamped with (microseconds, monotonic).
   static std::uint64_t clock_us();
 

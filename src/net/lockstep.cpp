@@ -65,7 +65,7 @@ std::uint32_t choose_input_delay_ms(std::vector<std::uint64_t> rtt_us) {
   std::uint64_t deviation = 0;
   for (const std::uint64_t r : rtt_us) deviation += r > median ? r - median : median - r;
   const std::uint64_t jitter = deviation / rtt_us.size();
-  const std::uint64_t us = median / 2 + 2 * jitter + (promise_period_ms + 2) * 1000u;
+  const std::uint64_t us = median / 2 + 2 * jitter + (2 * promise_period_ms + 2) * 1000u;
   const std::uint64_t ms = (us + 999u) / 1000u;
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(ms, min_input_delay_ms, max_input_delay_ms));
 }

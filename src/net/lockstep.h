@@ -39,8 +39,11 @@ struct timed_key {
 };
 
 // The input delay from the round trip measured through the server: half the median
-// round trip, twice its jitter, the promise period (a promise may wait that long to go
-// out) and 2 ms, rounded up, within min_input_delay_ms..max_input_delay_ms.
+// round trip, twice its jitter, twice the promise period and 2 ms, rounded up, within
+// min_input_delay_ms..max_input_delay_ms. A promise may be a period old when it goes
+// out, and the side it reaches may have run up to a period ahead since its last wait
+// for one (it makes up a stall by shorter delays): with less, the two sides keep
+// stopping each other and the game falls behind its pace.
 // `rtt_us` must not be empty.
 std::uint32_t choose_input_delay_ms(std::vector<std::uint64_t> rtt_us);
 

@@ -404,6 +404,10 @@ void program_ends(bye_reason reason) {
   game->conn.reset();
 }
 
+std::uint64_t bytes_sent() { return game && game->conn ? game->conn->bytes_sent() : 0; }
+
+std::uint32_t input_delay_ms() { return game ? game->delay_ms : 0; }
+
 std::string status_text() {
   if (!network_game()) return {};
   std::string s = "room " + game->code + ", " + std::to_string(game->delay_ms) + " ms";

@@ -83,6 +83,10 @@ bool paused();
 // The program ends (a player, a signal, a lost display): the other side is told.
 void program_ends(bye_reason reason);
 
+// What this side has sent so far, in bytes of messages, and its input delay (benchmarks).
+std::uint64_t bytes_sent();
+std::uint32_t input_delay_ms();
+
 // One line for the title: the room, the delay, waiting.
 std::string status_text();
 

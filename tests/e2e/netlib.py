@@ -57,6 +57,23 @@ class Server:
             self.log = None
 
 
+class after_room_opened:
+    """A context that waits until the host `sk` (sklib.Sk, in tmux) has its room, so that
+    a guest started next never finds the room missing."""
+
+    def __init__(self, sk, timeout=30):
+        self.sk = sk
+        self.timeout = timeout
+
+    def __enter__(self):
+        sklib.wait_until(lambda: "waiting for the other player" in self.sk.terminal(), self.timeout,
+                         interval=0.05, what="the host's room")
+        return self
+
+    def __exit__(self, *exc):
+        return False
+
+
 def _x_env(display):
     env = dict(os.environ)
     env["DISPLAY"] = display

@@ -183,6 +183,7 @@ def main(sk_path):
     with netlib.Server(server_path) as server, sklib.Xvfb() as x1, sklib.Xvfb() as x2, \
             sklib.Sk(sk_path, x1.display, tmux=True,
                      args=["--host", server.address, "--room", "e2e-match", "--record", host_rec]) as h, \
+            netlib.after_room_opened(h), \
             sklib.Sk(sk_path, x2.display, tmux=True,
                      args=["--join", server.address, "--room", "e2e-match", "--record", guest_rec]) as g:
         host, guest = Player(h, x1.display), Player(g, x2.display)

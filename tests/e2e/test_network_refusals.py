@@ -68,10 +68,13 @@ def main(sk_path):
 
         def a_full_room_and_a_taken_name():
             with sklib.Xvfb() as x, \
-                    sklib.Sk(sk_path, x.display, tmux=False, args=["--host", server.address, "--room", "two-only"]), \
-                    sklib.Sk(sk_path, x.display, tmux=False, args=["--join", server.address, "--room", "two-only"]) as g:
+                    sklib.Sk(sk_path, x.display, tmux=True,
+                             args=["--host", server.address, "--room", "two-only"]) as h, \
+                    netlib.after_room_opened(h), \
+                    sklib.Sk(sk_path, x.display, tmux=True,
+                             args=["--join", server.address, "--room", "two-only"]) as g:
                 # Both in: the guest's window opens once the host started the game.
-                g.window(timeout=20, title="^STEZKOVKA\\+ - room two-only")
+                sklib.wait_until(lambda: "playing as blue" in g.terminal(), 30, what="the guest in the room")
                 r = run_sk(sk_path, ["--join", server.address, "--room", "two-only"])
                 one_line_and_code(r, NO_NETWORK_GAME, ["two players"])
                 r = run_sk(sk_path, ["--host", server.address, "--room", "two-only"])

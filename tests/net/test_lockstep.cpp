@@ -220,9 +220,9 @@ TEST(Lockstep, InputDelayFromTheRoundTrip) {
     std::uint32_t want_ms;
   };
   const row rows[] = {
-      {{100, 100, 100}, 9},                      // loopback: the period and 2 ms, rounded up
-      {{40000, 40000, 40000}, 28},               // 20 + 6 + 2
-      {{30000, 40000, 50000}, 42},               // jitter 6.67 ms counted twice: 20 + 13.3 + 8
+      {{100, 100, 100}, 15},                     // loopback: two periods and 2 ms, rounded up
+      {{40000, 40000, 40000}, 34},               // 20 + 12 + 2
+      {{30000, 40000, 50000}, 48},               // jitter 6.67 ms counted twice: 20 + 13.3 + 14
       {{1000000, 1000000}, net::max_input_delay_ms},
   };
   for (const row& r : rows) EXPECT_EQ(net::choose_input_delay_ms(r.rtt_us), r.want_ms);
