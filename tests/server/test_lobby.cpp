@@ -123,6 +123,30 @@ TEST(server_lobby, a_third_joiner_watches_and_a_bad_message_ends_only_its_sender
   EXPECT_FALSE(out.closed.count(3));
 }
 
+TEST(server_lobby, past_its_log_cap_a_match_takes_no_new_watchers_and_plays_on) {
+  server::lobby_limits limits;
+  limits.room_log_bytes = 2 * server::room_log::chunk_bytes;
+  server::lobby l(limits, next_bits);
+  recording_sink out;
+  say(l, 1, hello(net::intent::host, "long-match"), out);
+  say(l, 2, hello(net::intent::join, "long-match"), out);
+  say(l, 1, net::make_start(1, {0, 20, net::getch_slice_ms}), out);
+  net::input in;
+  std::uint32_t seq = 1;
+  // Some 4 chunks of INPUTs of 11 bytes.
+  for (int i = 0; i < 6000; ++i) {
+    in.upto_ms += 5;
+    say(l, 1, net::make_input(net::seat::host, ++seq, in), out);
+  }
+  EXPECT_EQ(out.last(2).seq, seq);  // the guest got every one
+  EXPECT_FALSE(out.closed.count(1));
+  EXPECT_LE(l.log_bytes(), 3 * server::room_log::chunk_bytes);
+  say(l, 3, hello(net::intent::join, "long-match"), out);
+  EXPECT_EQ(out.last(3).kind, net::type::refused);
+  EXPECT_EQ(out.last(3).refused.reason, net::refusal::server_full);
+  EXPECT_NE(out.last(3).refused.view().find("too long to watch"), std::string_view::npos);
+}
+
 TEST(server_room_log, keeps_messages_across_chunks_and_drops_the_oldest_past_its_cap) {
   server::room_log log(4 * server::room_log::chunk_bytes);
   bytes m(200);
