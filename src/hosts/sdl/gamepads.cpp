@@ -99,6 +99,8 @@ void gamepads_close() {
   listening = false;
 }
 
+bool gamepads_polled() { return listening && SDL_NumJoysticks() > 0; }
+
 bool gamepad_takes(const SDL_Event& e) {
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED: take(e.cdevice.which); return true;

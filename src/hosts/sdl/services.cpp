@@ -13,6 +13,7 @@
 #include "hosts/sdl/notices.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
+#include "hosts/sdl/presenter.h"
 
 #include <SDL2/SDL.h>
 
@@ -65,6 +66,7 @@ void services_finish() {
   terminal_restore();
   notices_flush();
   pc::detail::audio_close();
+  presenter_stop();  // its thread is in SDL's video until then
   SDL_Quit();
 }
 

@@ -2,6 +2,7 @@
 #include "hosts/sdl/text_view.h"
 
 #include "hosts/sdl/window_state.h"
+#include "hosts/sdl/presenter.h"
 
 namespace pc::sdl {
 namespace {
@@ -46,37 +47,15 @@ std::uint64_t text_view_next_blink(std::uint64_t now_us) {
   return (now_us / cursor_half_period_us + 1) * cursor_half_period_us;
 }
 
-void present_text(std::uint64_t now) {
+void present_text(std::uint64_t now, std::uint64_t show_at) {
   win.last_present_us = now;
-  if (!win.surface || win.redraw) {
-    surface_changed();
-    if (!win.surface) return;
-  }
-  const int phase = cursor_shown_at(now) ? 1 : 0;
+  // The cursor as it stands when the frame is shown.
+  const int phase = cursor_shown_at(show_at > now ? show_at : now) ? 1 : 0;
   if (!win.redraw && !view.changed && phase == view.cursor_phase) return;
   pc::detail::render_text_screen(pc::detail::text(), phase == 1, view_pixels);
   view.changed = false;
   view.cursor_phase = phase;
-
-  SDL_Surface* s = win.surface;
-  const view_rect box = fit_screen(s->w, s->h);
-  const int bpp = s->format->BytesPerPixel;
-  SDL_FillRect(s, nullptr, win.mapped[0]);
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  for (int dy = 0; dy < box.h; ++dy) {
-    const std::uint8_t* src = view_pixels[dy * text_pixels_h / box.h];
-    auto* line = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(box.y + dy) * s->pitch;
-    for (int dx = 0; dx < box.w; ++dx) {
-      const std::uint32_t colour = win.mapped[src[dx * text_pixels_w / box.w] & 15];
-      std::uint8_t* at = line + (box.x + dx) * bpp;
-      if (bpp == 4)
-        *reinterpret_cast<std::uint32_t*>(at) = colour;
-      else
-        SDL_memcpy(at, &colour, static_cast<std::size_t>(bpp));
-    }
-  }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(win.window);
+  hand_over(view_pixels, text_pixels_h, nullptr, 0, true, show_at);
   win.redraw = false;
 }
 

@@ -28,8 +28,8 @@ void text_view_changed();
 // and when the cursor next blinks.
 bool text_view_pending(std::uint64_t now_us);
 std::uint64_t text_view_next_blink(std::uint64_t now_us);
-// A frame of the text screen, from present(): painted only when something changed,
-// the cursor's blink included.
-void present_text(std::uint64_t now);
+// A frame of the text screen, from present(), to be shown at `show_at`: handed over
+// only when something changed, the cursor's blink included.
+void present_text(std::uint64_t now, std::uint64_t show_at);
 
 }  // namespace pc::sdl
