@@ -550,6 +550,10 @@ var SkPage = (function () {
     });
     touchKeys();
     if (navigator.getGamepads) requestAnimationFrame(pollPads);
+    // Installed, the page starts with no network: the service worker keeps its files.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
+    }
     touchScreen(navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches));
     // Touch never scrolls, zooms, selects or opens a menu here.
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
