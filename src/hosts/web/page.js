@@ -163,7 +163,13 @@ var SkPage = (function () {
       layout();
     }
     context.putImageData(image, 0, 0, x, y, w, h);
-    enlarge(x, y, w, h);
+    if (!viewTaps) return;
+    // The smoothed picture costs by its area: only the bands that changed.
+    var b = Module._sk_web_frame_bands() >> 2, rows = HEAP32[b];
+    for (var band = 0; band * rows < ch; ++band) {
+      var x0 = HEAP32[b + 1 + 2 * band], x1 = HEAP32[b + 2 + 2 * band];
+      if (x0 >= 0) enlarge(x0, band * rows, x1 - x0 + 1, Math.min(rows, ch - band * rows));
+    }
   }
 
   // Painting follows the game: a frame is asked for when the game has changed the screen
@@ -324,15 +330,27 @@ var SkPage = (function () {
   var STICK_FULL = 32767;
   var pads = {};  // by Gamepad.index: the buttons held and the stick, as last passed on
 
-  function pollPads() {
+  // Read only while pads are there: from the browser's first word of one (it shows a
+  // pad once one of its buttons was pressed) until the last is gone.
+  var padsPolled = false;
+  function padsCame() {
+    if (padsPolled) return;
+    padsPolled = true;
     requestAnimationFrame(pollPads);
-    if (ended || !Module.calledRun) return;
+  }
+
+  function pollPads() {
     var list;
     try {
       list = navigator.getGamepads() || [];
     } catch (e) {
-      return;
+      list = [];
     }
+    var any = false;
+    for (var n = 0; n < list.length; ++n) if (list[n]) any = true;
+    padsPolled = any || Object.keys(pads).length > 0;
+    if (padsPolled) requestAnimationFrame(pollPads);
+    if (ended || !Module.calledRun) return;
     var seen = {}, typed = 0;
     for (var i = 0; i < list.length; ++i) {
       var g = list[i];
@@ -544,7 +562,10 @@ var SkPage = (function () {
       if (e.pointerType === 'touch') touchScreen(true);
     });
     touchKeys();
-    if (navigator.getGamepads) requestAnimationFrame(pollPads);
+    if (navigator.getGamepads) {
+      window.addEventListener('gamepadconnected', padsCame);
+      padsCame();  // pads already known to the page (a reload)
+    }
     // Installed, the page starts with no network: the service worker keeps its files.
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').catch(function () {});

@@ -20,6 +20,8 @@ namespace {
 using pc::detail::max_height;
 using pc::detail::max_width;
 
+constexpr int band_rows = 8;
+
 struct frame_state {
   // What the canvas shows now: its height (480, 350 or 400) and the indices last painted.
   int shown_height = 0;
@@ -34,6 +36,9 @@ struct frame_state {
   std::uint32_t palette[16] = {};
   // For the page: x, y, width, height of the part painted; canvas width and height.
   int info[6] = {};
+  // The same part band by band (band_rows rows each): the first and last column that
+  // changed in it, or -1, -1 (the page's smoothed picture redraws only those).
+  int bands[max_height / band_rows][2] = {};
 };
 frame_state frame;
 
@@ -128,7 +133,12 @@ EMSCRIPTEN_KEEPALIVE int sk_web_frame() {
   frame.shown_text = text;
   frame.shown_height = height;
   int first = -1, last = -1, left = max_width, right = -1;
+  for (auto& band : frame.bands) band[0] = band[1] = -1;
   if (frame.full) {
+    for (int band = 0; band * band_rows < height; ++band) {
+      frame.bands[band][0] = 0;
+      frame.bands[band][1] = max_width - 1;
+    }
     first = 0;
     last = height - 1;
     left = 0;
@@ -146,6 +156,9 @@ EMSCRIPTEN_KEEPALIVE int sk_web_frame() {
       while (frame.shown[y][b] == now[b]) --b;
       if (a < left) left = a;
       if (b > right) right = b;
+      int* band = frame.bands[y / band_rows];
+      if (band[0] < 0 || a < band[0]) band[0] = a;
+      if (b > band[1]) band[1] = b;
       std::memcpy(frame.shown[y] + a, now + a, static_cast<std::size_t>(b - a + 1));
     }
     if (first < 0) return 0;
@@ -161,6 +174,17 @@ EMSCRIPTEN_KEEPALIVE int sk_web_frame() {
 }
 
 EMSCRIPTEN_KEEPALIVE const int* sk_web_frame_info() { return frame.info; }
+// The frame's part band by band: for each band of rows (their count at [0]), the first
+// and last column that changed, or -1 and -1.
+EMSCRIPTEN_KEEPALIVE const int* sk_web_frame_bands() {
+  static int out[1 + 2 * (max_height / band_rows)];
+  out[0] = band_rows;
+  for (int i = 0; i < max_height / band_rows; ++i) {
+    out[1 + 2 * i] = frame.bands[i][0];
+    out[2 + 2 * i] = frame.bands[i][1];
+  }
+  return out;
+}
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* sk_web_rgba() { return &frame.rgba[0][0]; }
 
 // Where the picture goes in a drawable of w x h device pixels for a page of `rows`:
