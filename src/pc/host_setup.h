@@ -19,7 +19,13 @@ struct launch_settings {
   int scale = 0;        // the window at this many whole multiples of the page; 0: the largest that fits
   bool no_sound = false;  // open no audio device; every tone keeps its time in silence
   console_choice console = console_choice::automatic;
+  int width = 0, height = 0;  // with scale 0: the window's size kept from the last start; 0: none
 };
+
+// main, before launch: a line the text console shows first, wherever it is, before the
+// game writes to it (a warning about the settings file). Where the console is the
+// terminal, main has said it on stderr there already.
+void say_on_console_first(const char* line);
 
 // main, once, before the game starts.
 void launch(const launch_settings& settings);

@@ -168,7 +168,7 @@ TEST(ManPage, FilesAndEnvironmentAgreeWithHelpAndTheParser) {
     launch::launch_options o;
     EXPECT_TRUE(launch::read_settings_file(name + " = " + value + "\n", "sk.conf", o).empty()) << name;
   }
-  EXPECT_EQ(settings, 5);
+  EXPECT_EQ(settings, 6);
 }
 
 }  // namespace
