@@ -72,7 +72,7 @@ void on_stop(pc::replay::stop_kind kind, const std::string& message) {
 
 }  // namespace
 
-bool start_recording(const std::string& path, std::string& error) {
+bool record_to(const std::string& path, std::string& error) {
   std::string why;
   if (!pc::replay::start_recording(path.c_str(), sk::rules_version, game_version(), why)) {
     error = path + ": cannot write the recording: " + why;
@@ -81,7 +81,7 @@ bool start_recording(const std::string& path, std::string& error) {
   return true;
 }
 
-bool start_window_playback(const std::string& path, std::string& error) {
+bool play_in_window(const std::string& path, std::string& error) {
   std::vector<std::uint8_t> bytes;
   pc::replay::summary s;
   if (!load_recording(path, bytes, s, error)) return false;
