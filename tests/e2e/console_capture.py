@@ -17,6 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
 import text_screen as ts  # noqa: E402
+from test_console_window import leave_from_menu, no_terminal  # noqa: E402
 from test_reliability_soak import menu_shown  # noqa: E402
 
 CURSOR = (1, 15)  # where the farewell screen leaves the cursor
@@ -39,13 +40,11 @@ def write_pgm(path, shot):
 
 
 def main(sk_path, out_dir):
-    with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, stdin_closed=True, new_session=True) as sk:
+    with sklib.Xvfb() as x, no_terminal(sk_path, x.display) as sk:
         win = sk.window(timeout=15)
         sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
         time.sleep(0.2)
-        sk.key(win, "Escape")
-        time.sleep(0.3)
-        sk.key(win, "a")
+        leave_from_menu(sk, win)
         # The farewell's first line, in light blue at column 13 of row 4, then the rest.
         sk.wait_for_screen(win, lambda s: ts.ink_at_cell(s, 13 + 19, 4, 9), timeout=10, what="the farewell screen")
         time.sleep(0.5)
