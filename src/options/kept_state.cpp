@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace launch {
+namespace options {
 namespace {
 
 constexpr const char* choice_names[pc::kept_choice_count] = {"sound_on",    "arena_size",     "obstacle_level",
@@ -73,4 +73,4 @@ std::string kept_state_path(const char* xdg_state_home, const char* home) {
   return {};
 }
 
-}  // namespace launch
+}  // namespace options

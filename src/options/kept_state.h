@@ -10,7 +10,7 @@
 
 #include "pc/kept_choices.h"
 
-namespace launch {
+namespace options {
 
 struct kept_state {
   bool has_choices = false;  // all six choices were read
@@ -25,4 +25,4 @@ std::string kept_state_text(const kept_state& state);
 // neither is set.
 std::string kept_state_path(const char* xdg_state_home, const char* home);
 
-}  // namespace launch
+}  // namespace options

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kept_file_limit = 4096;
 
 std::string path;
-launch::kept_state kept;
+options::kept_state kept;
 
 std::string read_small(const std::string& p) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -52,7 +52,7 @@ void write_kept() {
   const std::string aside = path + ".new";
   const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
-  const std::string text = launch::kept_state_text(kept);
+  const std::string text = options::kept_state_text(kept);
   bool ok = true;
   for (std::size_t done = 0; ok && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -81,9 +81,9 @@ void window_changed(const pc::kept_window& w) {
 
 }  // namespace
 
-launch::kept_state keep_for_next_start() {
-  path = launch::kept_state_path(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-  if (!path.empty()) kept = launch::read_kept_state(read_small(path));
+options::kept_state keep_for_next_start() {
+  path = options::kept_state_path(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  if (!path.empty()) kept = options::read_kept_state(read_small(path));
   pc::choice_keeper keeper;
   keeper.choices_changed = choices_changed;
   keeper.window_changed = window_changed;

@@ -10,6 +10,6 @@ namespace programs {
 
 // Reads the kept file (nothing when there is none), hands the choices to the platform
 // and sets it to write each change. Returns what was read, for the window's start.
-launch::kept_state keep_for_next_start();
+options::kept_state keep_for_next_start();
 
 }  // namespace programs

@@ -22,14 +22,14 @@
 namespace pc::sdl {
 namespace {
 
-pc::launch_settings asked;
+pc::host_settings asked;
 
 // The lines for the window's text console before the game's own (a few warnings).
 std::string first_lines;
 
 }  // namespace
 
-const pc::launch_settings& launch_asked() { return asked; }
+const pc::host_settings& host_settings_asked() { return asked; }
 
 void hold_text_console() {
   if (!console_in_window() || !window_open()) return;
@@ -52,7 +52,7 @@ void say_on_console_first(const char* line) {
   sdl::first_lines += "\r\n";
 }
 
-void launch(const launch_settings& settings) {
+void set_up_host(const host_settings& settings) {
   sdl::asked = settings;
   sdl::services_start();
   if (!sdl::console_wants_window(settings.console, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
