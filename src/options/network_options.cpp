@@ -2,7 +2,7 @@
 // The command line's network play: --host ADDR, --join ADDR, --room NAME.
 #include "options/network_options.h"
 
-namespace launch {
+namespace options {
 namespace {
 
 constexpr std::size_t shortest_room = 6, longest_room = 16;
@@ -13,7 +13,7 @@ bool room_letter(char c) {
 
 }  // namespace
 
-bool parse_network_option(std::string_view arg, std::string_view value, launch_options& o, std::string& error) {
+bool parse_network_option(std::string_view arg, std::string_view value, program_options& o, std::string& error) {
   if (value.empty()) {
     error = "option '" + std::string(arg) + "' needs a value";
     return false;
@@ -32,7 +32,7 @@ bool parse_network_option(std::string_view arg, std::string_view value, launch_o
   return true;
 }
 
-bool check_network_options(const launch_options& o, std::string& error) {
+bool check_network_options(const program_options& o, std::string& error) {
   const bool network = !o.host_server.empty() || !o.join_server.empty();
   if (!o.host_server.empty() && !o.join_server.empty()) {
     error = "--host and --join cannot be used together";
@@ -53,4 +53,4 @@ bool check_network_options(const launch_options& o, std::string& error) {
   return true;
 }
 
-}  // namespace launch
+}  // namespace options

@@ -8,11 +8,11 @@
 
 #include "options/options.h"
 
-namespace launch {
+namespace options {
 
 // --host ADDR, --join ADDR or --room NAME with its value; false and a one-line error.
-bool parse_network_option(std::string_view arg, std::string_view value, launch_options& o, std::string& error);
+bool parse_network_option(std::string_view arg, std::string_view value, program_options& o, std::string& error);
 // After the whole command line: the network options agree with each other and the rest.
-bool check_network_options(const launch_options& o, std::string& error);
+bool check_network_options(const program_options& o, std::string& error);
 
-}  // namespace launch
+}  // namespace options

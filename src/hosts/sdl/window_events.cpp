@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
+#include "hosts/sdl/fullscreen_place.h"
 #include "hosts/sdl/gamepads.h"
+#include "pc/kept_choices.h"
 #include "hosts/sdl/layout_digits.h"
 #include "hosts/sdl/network_play.h"
 #include "hosts/sdl/pause.h"
@@ -18,10 +20,13 @@ void toggle_fullscreen() {
   if (full) {
     SDL_SetWindowFullscreen(win.window, 0);
     if (win.windowed_w > 0) SDL_SetWindowSize(win.window, win.windowed_w, win.windowed_h);
+    place_fullscreen_without_wm(win.window, false);
   } else {
     SDL_GetWindowSize(win.window, &win.windowed_w, &win.windowed_h);
     SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    place_fullscreen_without_wm(win.window, true);
   }
+  pc::keep_window({win.windowed_w, win.windowed_h, full ? 0 : 1});
   win.redraw = true;  // a new size gives a new surface
 }
 
@@ -38,6 +43,14 @@ bool alt_enter_pressed(const SDL_KeyboardEvent& k) {
     return false;
   }
   return true;
+}
+
+// A window's own size (not full screen's) is kept for the next start, where asked.
+void keep_windowed_size() {
+  if (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  pc::keep_window({w, h, 0});
 }
 
 void push_keys(const key_list& keys) { type_keys(keys); }
@@ -86,6 +99,7 @@ void handle(const SDL_Event& e, std::uint64_t now) {
         case SDL_WINDOWEVENT_FOCUS_LOST: in.repeat.held = false; return;  // no key-up will come
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           keep_minimum_size();
+          keep_windowed_size();
           [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:

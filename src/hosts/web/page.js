@@ -143,10 +143,10 @@ var SkPage = (function () {
 
   function paint() {
     frameAsked = false;
-    if (!Module._sk_web_frame()) return;
+    var parts = Module._sk_web_frame();
+    if (!parts) return;
     var p = Module._sk_web_frame_info() >> 2;
-    var x = HEAP32[p], y = HEAP32[p + 1], w = HEAP32[p + 2], h = HEAP32[p + 3];
-    var cw = HEAP32[p + 4], ch = HEAP32[p + 5];
+    var cw = HEAP32[p], ch = HEAP32[p + 1];
     if (!context) {
       // No canvas: the text screen as text, the graphics page not at all.
       var pre = el('sk-text');
@@ -162,8 +162,13 @@ var SkPage = (function () {
       context.imageSmoothingEnabled = false;
       layout();
     }
-    context.putImageData(image, 0, 0, x, y, w, h);
-    enlarge(x, y, w, h);
+    // The parts that changed, each where it lies.
+    for (var i = 0; i < parts; ++i) {
+      var q = p + 3 + 4 * i;
+      var x = HEAP32[q], y = HEAP32[q + 1], w = HEAP32[q + 2], h = HEAP32[q + 3];
+      context.putImageData(image, 0, 0, x, y, w, h);
+      enlarge(x, y, w, h);
+    }
   }
 
   // Painting follows the game: a frame is asked for when the game has changed the screen
@@ -324,15 +329,27 @@ var SkPage = (function () {
   var STICK_FULL = 32767;
   var pads = {};  // by Gamepad.index: the buttons held and the stick, as last passed on
 
-  function pollPads() {
+  // Read only while pads are there: from the browser's first word of one (it shows a
+  // pad once one of its buttons was pressed) until the last is gone.
+  var padsPolled = false;
+  function padsCame() {
+    if (padsPolled) return;
+    padsPolled = true;
     requestAnimationFrame(pollPads);
-    if (ended || !Module.calledRun) return;
+  }
+
+  function pollPads() {
     var list;
     try {
       list = navigator.getGamepads() || [];
     } catch (e) {
-      return;
+      list = [];
     }
+    var any = false;
+    for (var n = 0; n < list.length; ++n) if (list[n]) any = true;
+    padsPolled = any || Object.keys(pads).length > 0;
+    if (padsPolled) requestAnimationFrame(pollPads);
+    if (ended || !Module.calledRun) return;
     var seen = {}, typed = 0;
     for (var i = 0; i < list.length; ++i) {
       var g = list[i];
@@ -544,7 +561,10 @@ var SkPage = (function () {
       if (e.pointerType === 'touch') touchScreen(true);
     });
     touchKeys();
-    if (navigator.getGamepads) requestAnimationFrame(pollPads);
+    if (navigator.getGamepads) {
+      window.addEventListener('gamepadconnected', padsCame);
+      padsCame();  // pads already known to the page (a reload)
+    }
     // Installed, the page starts with no network: the service worker keeps its files.
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').catch(function () {});
