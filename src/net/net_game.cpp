@@ -410,7 +410,8 @@ std::uint32_t input_delay_ms() { return game ? game->delay_ms : 0; }
 
 std::string status_text() {
   if (!network_game()) return {};
-  std::string s = "room " + game->code + ", " + std::to_string(game->delay_ms) + " ms";
+  std::string s = "room " + game->code + ", " + (game->me == seat::host ? "green" : "blue") + ", " +
+                  std::to_string(game->delay_ms) + " ms";
   bool alone, away;
   {
     const std::lock_guard<std::mutex> g(game->lock);

@@ -87,7 +87,7 @@ void program_ends(bye_reason reason);
 std::uint64_t bytes_sent();
 std::uint32_t input_delay_ms();
 
-// One line for the title: the room, the delay, waiting.
+// One line for the title: the room, this side's colour, the delay, waiting or alone.
 std::string status_text();
 
 }  // namespace net
