@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace launch {
+namespace options {
 namespace {
 
 bool parse_scale(std::string_view text, int& scale) {
@@ -37,7 +37,7 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-bool parse_command_line(int argc, const char* const* argv, launch_options& o, std::string& error) {
+bool parse_command_line(int argc, const char* const* argv, program_options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::string_view value;
@@ -109,7 +109,7 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
 }
 
 std::vector<std::string> read_settings_file(std::string_view text, std::string_view file_name,
-                                            launch_options& o) {
+                                            program_options& o) {
   std::vector<std::string> warnings;
   int line_number = 0;
   while (!text.empty()) {
@@ -184,4 +184,4 @@ std::string usage_text() {
          "label), a digit 6 to 0, or up, down, left, right; for example green_up=w.\n";
 }
 
-}  // namespace launch
+}  // namespace options

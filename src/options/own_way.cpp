@@ -4,7 +4,7 @@
 #include "pc/pc_keys.h"
 #include "rules/texts.h"
 
-namespace launch {
+namespace options {
 namespace {
 
 bool set_language(std::string_view value, own_way& way, std::string& error) {
@@ -111,4 +111,4 @@ bool apply_own_way_setting(std::string_view name, std::string_view value, own_wa
   return false;
 }
 
-}  // namespace launch
+}  // namespace options

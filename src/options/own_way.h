@@ -9,7 +9,7 @@
 
 #include "pc/key_bindings.h"
 
-namespace launch {
+namespace options {
 
 struct own_way {
   std::string language;  // a language's code (rules/texts.h); empty: the game's own, Czech
@@ -27,4 +27,4 @@ bool apply_own_way_option(std::string_view arg, std::string_view value, own_way&
 // `warning` (empty when all is well) for a value they do not take.
 bool apply_own_way_setting(std::string_view name, std::string_view value, own_way& way, std::string& warning);
 
-}  // namespace launch
+}  // namespace options

@@ -63,6 +63,13 @@ def no_terminal(sk_path, display, **kw):
     return sklib.Sk(sk_path, display, tmux=False, stdin_closed=True, new_session=True, **kw)
 
 
+def leave_from_menu(sk, win):
+    """Escape in the menu, then "a" at the question: the way to the farewell screen."""
+    sk.key(win, "Escape")
+    time.sleep(0.3)
+    sk.key(win, "a")
+
+
 def main(sk_path):
     results = sklib.Results()
 
@@ -77,9 +84,7 @@ def main(sk_path):
             expect(problem is None, "the loading screen: %s" % problem)
             sk.wait_for_screen(win, menu_shown, timeout=10, what="the menu after the loading text")
             time.sleep(0.2)
-            sk.key(win, "Escape")
-            time.sleep(0.3)
-            sk.key(win, "a")
+            leave_from_menu(sk, win)
             left = time.monotonic()
             screen = ts.farewell()
             matches(sk, win, screen, "the farewell screen in the window")
@@ -117,9 +122,7 @@ def main(sk_path):
             win = sk.window(timeout=15)
             sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
             time.sleep(0.2)
-            sk.key(win, "Escape")
-            time.sleep(0.3)
-            sk.key(win, "a")
+            leave_from_menu(sk, win)
             matches(sk, win, ts.farewell(), "the farewell screen in the window")
             time.sleep(1.2)  # a key during the farewell's pause is dropped; this one comes after it
             sk.key(win, "x")
@@ -151,9 +154,7 @@ def main(sk_path):
             sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
             time.sleep(0.3)
             expect(said not in sk.terminal(), "said on the console while the game runs:\n%s" % sk.terminal())
-            sk.key(win, "Escape")
-            time.sleep(0.3)
-            sk.key(win, "a")
+            leave_from_menu(sk, win)
             code = sk.wait(timeout=10)
             rows = sk.terminal().split("\n")
             expect(code == 0, "exit code %d" % code)

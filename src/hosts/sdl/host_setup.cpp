@@ -18,11 +18,11 @@
 namespace pc::sdl {
 namespace {
 
-pc::launch_settings asked;
+pc::host_settings asked;
 
 }  // namespace
 
-const pc::launch_settings& launch_asked() { return asked; }
+const pc::host_settings& host_settings_asked() { return asked; }
 
 void hold_text_console() {
   if (!console_in_window() || !window_open()) return;
@@ -40,7 +40,7 @@ void hold_text_console() {
 
 namespace pc {
 
-void launch(const launch_settings& settings) {
+void set_up_host(const host_settings& settings) {
   sdl::asked = settings;
   sdl::services_start();
   if (!sdl::console_wants_window(settings.console, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,

@@ -105,7 +105,7 @@ bool open_window(const char*& reason) {
     reason = win.reason;
     return false;
   }
-  const pc::launch_settings& asked = launch_asked();
+  const pc::host_settings& asked = host_settings_asked();
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
   const int scale = window_scale(asked.scale, usable.w, usable.h);
@@ -180,7 +180,7 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
     const std::uint64_t now = pc::sdl::now_us();
     pc::sdl::present(now, now);
     // --nosound: no device at all; the speaker's state still changes, silently.
-    if (!pc::sdl::launch_asked().no_sound) pc::detail::audio_open();
+    if (!pc::sdl::host_settings_asked().no_sound) pc::detail::audio_open();
     pc::sdl::gamepads_open();
   }
   width = max_width;
