@@ -14,6 +14,7 @@
 //
 // Usage: bench_window_probe SK [--fullscreen] [--what pace,keys,menu,idle]
 //                              [--seconds N] [--speeds 5,4,3,2,1] [--trials N]
+//                              [--idle-seconds N]
 // bench/window_probe.sh runs it at the screen sizes to try; with PROBE_FBDIR (Xvfb's
 // -fbdir) it reads the screen from Xvfb's frame buffer file instead of asking the server. The program gets a HOME of
 // its own (no settings file) and SDL's silent audio driver unless SDL_AUDIODRIVER says.
@@ -907,14 +908,14 @@ void measure_idle(Display* dpy, const std::string& sk, bool fullscreen, double s
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s SK [--fullscreen] [--what pace,keys,menu,idle] [--seconds N] [--speeds 5,4,3,2,1] [--trials N]\n",
+    std::fprintf(stderr, "usage: %s SK [--fullscreen] [--what pace,keys,menu,idle] [--seconds N] [--speeds 5,4,3,2,1] [--trials N] [--idle-seconds N]\n",
                  argv[0]);
     return 2;
   }
   const std::string sk = argv[1];
   bool fullscreen = false;
   std::string what = "pace,keys,menu,idle", speeds = "5,4,3,2,1";
-  double seconds = 20;
+  double seconds = 20, idle_seconds = 10;
   int trials = 30;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -923,6 +924,7 @@ int main(int argc, char** argv) {
     else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
     else if (a == "--speeds" && i + 1 < argc) speeds = argv[++i];
     else if (a == "--trials" && i + 1 < argc) trials = std::atoi(argv[++i]);
+    else if (a == "--idle-seconds" && i + 1 < argc) idle_seconds = std::atof(argv[++i]);
     else {
       std::fprintf(stderr, "unknown argument: %s\n", a.c_str());
       return 2;
@@ -951,7 +953,7 @@ int main(int argc, char** argv) {
   if (wants("keys"))
     for (int sp : speed_list) measure_keys(dpy, sk, fullscreen, sp, trials);
   if (wants("menu")) measure_menu(dpy, sk, fullscreen, trials);
-  if (wants("idle")) measure_idle(dpy, sk, fullscreen, std::min(seconds, 10.0));
+  if (wants("idle")) measure_idle(dpy, sk, fullscreen, idle_seconds);
   XCloseDisplay(dpy);
   return 0;
 }

@@ -33,6 +33,7 @@ bool sdl_reads_pads = true;  // SDL's own default
 std::uint64_t look_until_us = 0;
 std::uint64_t next_look_us = 0;
 std::uint64_t looks = 0;
+std::uint64_t seen_us = 0;
 
 int watch_folders(void*) {
   for (;;) {
@@ -71,7 +72,7 @@ void look(std::uint64_t now) {
 
 void pad_arrivals_start() {
   if (thread) return;
-  read_pads(SDL_NumJoysticks() > 0);
+  read_pads(false);
   if (arrival_event == static_cast<Uint32>(-1)) arrival_event = SDL_RegisterEvents(1);
   if (arrival_event == static_cast<Uint32>(-1)) return;
   changes_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -115,6 +116,7 @@ void pad_arrivals_stop() {
 bool pad_arrival_takes(const SDL_Event& e, std::uint64_t now_us) {
   if (arrival_event == static_cast<Uint32>(-1) || e.type != arrival_event) return false;
   look_until_us = now_us + look_for_us;
+  seen_us = now_us;
   look(now_us);
   return true;
 }
@@ -136,5 +138,6 @@ std::uint64_t pad_arrivals_next_look(std::uint64_t now_us) {
 }
 
 std::uint64_t pad_arrival_looks() { return looks; }
+std::uint64_t pad_arrival_seen_us() { return seen_us; }
 
 }  // namespace pc::sdl

@@ -27,7 +27,9 @@ bool pad_arrivals_service(std::uint64_t now_us);
 // When a wait must wake to look again for a pad that has just come (else UINT64_MAX).
 std::uint64_t pad_arrivals_next_look(std::uint64_t now_us);
 
-// For the tests: how many times the pads were looked for after a folder changed.
+// For the tests: how many times the pads were looked for after a folder changed, and
+// when the last change was seen (the game's clock).
 std::uint64_t pad_arrival_looks();
+std::uint64_t pad_arrival_seen_us();
 
 }  // namespace pc::sdl

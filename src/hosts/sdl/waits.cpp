@@ -112,7 +112,8 @@ bool events_at_display(Display* d) {
 void read_events(std::uint64_t now, bool force) {
   start_signal_passing();  // there before the first sleep, for a signal that comes just before it
   Display* d = display_connection();
-  if (force || !d || gamepads_polled(now) || now - win.last_pump_us >= upkeep_pump_us || events_at_display(d)) {
+  const bool pads = gamepads_polled(now);  // every time: it turns SDL's pad reading on and off
+  if (force || !d || pads || now - win.last_pump_us >= upkeep_pump_us || events_at_display(d)) {
     SDL_PumpEvents();
     win.last_pump_us = now;
   }
