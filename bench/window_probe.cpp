@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -148,6 +149,8 @@ struct program {
 struct usage {
   double cpu_s = 0, main_cpu_s = 0;
   long switches = 0, main_switches = 0;
+  long woken = 0;  // voluntary switches alone: the program's own sleeps, not the machine's load
+  std::map<std::string, double> cpu_by_thread;
 };
 
 usage usage_of(pid_t pid) {
@@ -157,21 +160,39 @@ usage usage_of(pid_t pid) {
   for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
     const bool main_thread = t.path().filename() == std::to_string(pid);
     std::ifstream sched(t.path() / "schedstat");
+    std::string name;
+    std::getline(std::ifstream(t.path() / "comm") >> std::ws, name);
     double ns = 0;
     if (sched >> ns) {
       u.cpu_s += ns / 1e9;
+      u.cpu_by_thread[main_thread ? std::string("game") : name] += ns / 1e9;
       if (main_thread) u.main_cpu_s += ns / 1e9;
     }
     std::ifstream status(t.path() / "status");
     for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      const bool voluntary = line.rfind("voluntary_ctxt_switches:", 0) == 0;
+      if (voluntary || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
         const long n = std::atol(line.c_str() + line.find(':') + 1);
         u.switches += n;
+        if (voluntary) u.woken += n;
         if (main_thread) u.main_switches += n;
       }
     }
   }
   return u;
+}
+
+// Each thread's share of a core between two readings.
+std::string threads_between(const usage& a, const usage& b, double wall) {
+  std::string out;
+  for (const auto& [name, s] : b.cpu_by_thread) {
+    const auto was = a.cpu_by_thread.find(name);
+    const double used = s - (was == a.cpu_by_thread.end() ? 0.0 : was->second);
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.2f", out.empty() ? "" : ", ", name.c_str(), 100 * used / wall);
+    out += part;
+  }
+  return out;
 }
 
 // --- the window ------------------------------------------------------------------------
@@ -615,6 +636,8 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
               worst < 1e9 ? worst : 0.0, samples.size(), 100 * (u1.cpu_s - u0.cpu_s) / wall,
               100 * (u1.main_cpu_s - u0.main_cpu_s) / wall, static_cast<double>(u1.switches - u0.switches) / wall,
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
+  std::printf("    threads (%% of a core): %s; voluntary wake-ups %.0f/s\n", threads_between(u0, u1, wall).c_str(),
+              static_cast<double>(u1.woken - u0.woken) / wall);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
 }
 
@@ -870,9 +893,11 @@ void report_idle(const char* what, pid_t pid, double seconds) {
   sleep_s(seconds);
   const usage u1 = usage_of(pid);
   const double cpu = 100 * (u1.cpu_s - u0.cpu_s) / seconds;
-  std::printf("  idle, %s, %.0f s: CPU %.3f %% of a core [<= 0.3: %s], %.1f wake-ups/s (all threads), %.1f (game thread)\n",
+  const long woken = u1.woken - u0.woken;
+  std::printf("  idle, %s, %.0f s: CPU %.3f %% of a core [<= 0.3: %s], %.1f wake-ups/s (all threads), %.1f (game thread); "
+              "%ld wake-ups in all [none: %s]\n",
               what, seconds, cpu, mark(cpu <= 0.3), static_cast<double>(u1.switches - u0.switches) / seconds,
-              static_cast<double>(u1.main_switches - u0.main_switches) / seconds);
+              static_cast<double>(u1.main_switches - u0.main_switches) / seconds, woken, mark(woken == 0));
 }
 
 void measure_idle(Display* dpy, const std::string& sk, bool fullscreen, double seconds) {
