@@ -10,6 +10,8 @@
 #include <string>
 
 #include "options/options.h"
+#include "pc/key_bindings.h"
+#include "rules/texts.h"
 #include "pc/host_setup.h"
 #include "replay/record_or_play.h"
 #include "shell/flow.h"
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
+  if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
+  pc::bind_keys(options.way.keys);
   pc::launch(for_the_platform(options));
   const int code = sk::run_game();
   pc::game_returned();
