@@ -13,6 +13,7 @@
 #include "pc/key_bindings.h"
 #include "rules/texts.h"
 #include "pc/host_setup.h"
+#include "programs/keep_for_next_start.h"
 #include "replay/record_or_play.h"
 #include "shell/flow.h"
 
@@ -60,8 +61,10 @@ void read_settings(options::program_options& options) {
   const std::string path = options::settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (path.empty()) return;
   const std::string text = read_settings_text(path);
-  for (const std::string& warning : options::read_settings_file(text, path, options))
+  for (const std::string& warning : options::read_settings_file(text, path, options)) {
     std::fprintf(stderr, "sk: %s\n", warning.c_str());
+    pc::say_on_console_first(("sk: " + warning).c_str());  // also where the window is the console
+  }
 }
 
 pc::host_settings for_the_host(const options::program_options& o) {
@@ -106,7 +109,18 @@ int main(int argc, char** argv) {
   }
   if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   pc::bind_keys(options.way.keys);
-  pc::set_up_host(for_the_host(options));
+  pc::host_settings platform = for_the_host(options);
+  // remember = yes: the last start's choices and window, where nothing else says; never
+  // while a recording is made or played, which start from the game's own defaults.
+  if (options.way.remember && options.record_path.empty() && options.replay_path.empty()) {
+    const options::kept_state kept = programs::keep_for_next_start();
+    if (platform.fullscreen == -1 && kept.window.fullscreen >= 0) platform.fullscreen = kept.window.fullscreen;
+    if (platform.scale == 0) {
+      platform.width = kept.window.width;
+      platform.height = kept.window.height;
+    }
+  }
+  pc::set_up_host(platform);
   const int code = sk::run_game();
   pc::game_returned();
   return code;

@@ -168,7 +168,7 @@ TEST(ManPage, FilesAndEnvironmentAgreeWithHelpAndTheParser) {
     options::program_options o;
     EXPECT_TRUE(options::read_settings_file(name + " = " + value + "\n", "sk.conf", o).empty()) << name;
   }
-  EXPECT_EQ(settings, 5);
+  EXPECT_EQ(settings, 6);
 }
 
 }  // namespace

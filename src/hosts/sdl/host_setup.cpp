@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#include <string>
+
+#include "pc/backend.h"
+
 #include "pc/console.h"
 #include "hosts/sdl/host_setup_state.h"
 #include "hosts/sdl/services.h"
@@ -19,6 +23,9 @@ namespace pc::sdl {
 namespace {
 
 pc::host_settings asked;
+
+// The lines for the window's text console before the game's own (a few warnings).
+std::string first_lines;
 
 }  // namespace
 
@@ -40,6 +47,11 @@ void hold_text_console() {
 
 namespace pc {
 
+void say_on_console_first(const char* line) {
+  sdl::first_lines += line;
+  sdl::first_lines += "\r\n";
+}
+
 void set_up_host(const host_settings& settings) {
   sdl::asked = settings;
   sdl::services_start();
@@ -54,6 +66,7 @@ void set_up_host(const host_settings& settings) {
   // The PC starts in its 80 x 25 colour text mode, blank, the cursor at the top left.
   pc::textmode(3);
   sdl::show_text_view();
+  if (!sdl::first_lines.empty()) pc::detail::backend_console_bytes(sdl::first_lines.data(), sdl::first_lines.size());
   sdl::window_service(sdl::now_us(), false);
 }
 
