@@ -26,6 +26,7 @@ struct launch_options {
   std::string record_path;  // write the match as it is played
   std::string replay_path;  // play a recording back
   bool fast = false;        // with a replay: headless, as fast as it goes
+  bool record_auto = false; // settings file `record = auto`: every session kept
 };
 
 constexpr int max_scale = 16;

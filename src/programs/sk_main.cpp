@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -75,6 +76,15 @@ pc::launch_settings for_the_platform(const launch::launch_options& o) {
   return s;
 }
 
+// Output that did not reach its file (a full disk, a closed pipe) is a failure.
+int output_status() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "sk: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,11 +97,11 @@ int main(int argc, char** argv) {
   }
   if (options.show_help) {
     std::fputs(launch::usage_text().c_str(), stdout);
-    return 0;
+    return output_status();
   }
   if (options.show_version) {
     std::printf("STEZKOVKA+ %s\n", SK_VERSION);
-    return 0;
+    return output_status();
   }
   if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
   if (!options.replay_path.empty() && !replay::start_window_playback(options.replay_path, error)) {
@@ -102,6 +112,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
+  // `record = auto`: kept among the newest recordings; the game goes on without if not.
+  if (options.record_auto && options.record_path.empty() && options.replay_path.empty() &&
+      !replay::start_auto_recording(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error))
+    std::fprintf(stderr, "sk: %s; the game goes on unrecorded\n", error.c_str());
   pc::launch(for_the_platform(options));
   const int code = sk::run_game();
   pc::game_returned();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "replay/fast_player.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "hosts/headless/headless.h"
@@ -109,7 +111,10 @@ int run_fast(const std::string& path) {
   }
   const fast_result r = play_fast(std::move(bytes), s);
   std::fputs(report(r).c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "sk: cannot write the report of %s: %s\n", path.c_str(), std::strerror(errno));
+    return bad_file;
+  }
   const int status = exit_status(r);
   if (status != 0) std::fprintf(stderr, "sk: %s: %s\n", path.c_str(), r.message.c_str());
   return status;
