@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "options/own_way.h"
+
 namespace launch {
 
 enum class console_place {
@@ -27,6 +29,7 @@ struct launch_options {
   std::string replay_path;  // play a recording back
   bool fast = false;        // with a replay: headless, as fast as it goes
   bool record_auto = false; // settings file `record = auto`: every session kept
+  own_way way;              // the language (own_way.h)
 };
 
 constexpr int max_scale = 16;

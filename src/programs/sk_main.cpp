@@ -11,6 +11,8 @@
 #include <string>
 
 #include "options/options.h"
+#include "pc/key_bindings.h"
+#include "rules/texts.h"
 #include "pc/host_setup.h"
 #include "replay/record_or_play.h"
 #include "shell/flow.h"
@@ -116,6 +118,8 @@ int main(int argc, char** argv) {
   if (options.record_auto && options.record_path.empty() && options.replay_path.empty() &&
       !replay::start_auto_recording(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error))
     std::fprintf(stderr, "sk: %s; the game goes on unrecorded\n", error.c_str());
+  if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
+  pc::bind_keys(options.way.keys);
   pc::launch(for_the_platform(options));
   const int code = sk::run_game();
   pc::game_returned();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
+#include "hosts/sdl/fullscreen_place.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/layout_digits.h"
 #include "hosts/sdl/pause.h"
@@ -17,12 +18,13 @@ void toggle_fullscreen() {
   if (full) {
     SDL_SetWindowFullscreen(win.window, 0);
     if (win.windowed_w > 0) SDL_SetWindowSize(win.window, win.windowed_w, win.windowed_h);
+    place_fullscreen_without_wm(win.window, false);
   } else {
     SDL_GetWindowSize(win.window, &win.windowed_w, &win.windowed_h);
     SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    place_fullscreen_without_wm(win.window, true);
   }
-  win.surface = nullptr;
-  win.redraw = true;
+  win.redraw = true;  // a new size gives a new surface
 }
 
 // Alt+Enter is counted per press, not by SDL's repeat flag: in a fast burst the window
@@ -93,9 +95,7 @@ void handle(const SDL_Event& e, std::uint64_t now) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-          win.surface = nullptr;  // a new size gives a new surface
-          win.redraw = true;
-          win.last_present_us = 0;  // paint at once
+          win.redraw = true;  // a new size gives a new surface, painted at once
           return;
         default: return;
       }

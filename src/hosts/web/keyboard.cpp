@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "pc/break_runner.h"
 #include "pc/pause_keys.h"
 #include "hosts/web/backend_state.h"
 #include "hosts/web/dom_keys.h"
@@ -25,14 +26,7 @@ void run_repeats() {
 }
 
 void run_break_handler() {
-  static bool running = false;
-  if (running) return;
-  running = true;
-  state.break_pending = false;
-  const pc::break_handler handler = installed_break_handler();
-  const int go_on = handler ? handler() : 0;
-  running = false;
-  if (go_on == 0) end_program(0);
+  if (pc::detail::run_break_handler(state.break_pending) == pc::detail::break_outcome::end) end_program(0);
 }
 
 // What the page hands back from a keydown.
@@ -106,7 +100,7 @@ int getch() {
     // Ctrl-Break with a full buffer: wake up all the same; the handler runs at the next kbhit.
     if (state.break_pending) {
       if (waited) {
-        forget_lateness(game_pace());
+        pc::detail::beat_lost(game_pace());
         game_resumed();
       }
       return 3;
@@ -117,7 +111,7 @@ int getch() {
   }
   // A wait for a key is no part of the game's pace; a key already waiting took no time.
   if (waited) {
-    forget_lateness(game_pace());
+    pc::detail::beat_lost(game_pace());
     game_resumed();
   }
   return pc::detail::key_pop_byte(state.keys);

@@ -143,10 +143,10 @@ var SkPage = (function () {
 
   function paint() {
     frameAsked = false;
-    if (!Module._sk_web_frame()) return;
+    var parts = Module._sk_web_frame();
+    if (!parts) return;
     var p = Module._sk_web_frame_info() >> 2;
-    var x = HEAP32[p], y = HEAP32[p + 1], w = HEAP32[p + 2], h = HEAP32[p + 3];
-    var cw = HEAP32[p + 4], ch = HEAP32[p + 5];
+    var cw = HEAP32[p], ch = HEAP32[p + 1];
     if (!context) {
       // No canvas: the text screen as text, the graphics page not at all.
       var pre = el('sk-text');
@@ -162,8 +162,13 @@ var SkPage = (function () {
       context.imageSmoothingEnabled = false;
       layout();
     }
-    context.putImageData(image, 0, 0, x, y, w, h);
-    enlarge(x, y, w, h);
+    // The parts that changed, each where it lies.
+    for (var i = 0; i < parts; ++i) {
+      var q = p + 3 + 4 * i;
+      var x = HEAP32[q], y = HEAP32[q + 1], w = HEAP32[q + 2], h = HEAP32[q + 3];
+      context.putImageData(image, 0, 0, x, y, w, h);
+      enlarge(x, y, w, h);
+    }
   }
 
   // Painting follows the game: a frame is asked for when the game has changed the screen
@@ -315,6 +320,58 @@ var SkPage = (function () {
 
   function focusLost() {
     if (Module.calledRun) Module._sk_web_focus_lost();
+  }
+
+  // --- gamepads ------------------------------------------------------------------
+
+  // The Gamepad API is read, not told: each animation frame, what changed on each pad
+  // of the standard layout goes to the backend, which types its keys.
+  var STICK_FULL = 32767;
+  var pads = {};  // by Gamepad.index: the buttons held and the stick, as last passed on
+
+  function pollPads() {
+    requestAnimationFrame(pollPads);
+    if (ended || !Module.calledRun) return;
+    var list;
+    try {
+      list = navigator.getGamepads() || [];
+    } catch (e) {
+      return;
+    }
+    var seen = {}, typed = 0;
+    for (var i = 0; i < list.length; ++i) {
+      var g = list[i];
+      if (!g || g.connected === false || g.mapping !== 'standard') continue;
+      var id = g.index, known = pads[id], b, a;
+      seen[id] = true;
+      var axes = [];
+      for (a = 0; a < 2; ++a) {
+        var v = Math.round((+g.axes[a] || 0) * STICK_FULL);
+        axes.push(Math.max(-STICK_FULL - 1, Math.min(STICK_FULL, v)));
+      }
+      if (!known) {
+        // What is held as the pad comes is no press.
+        known = pads[id] = { buttons: [], axes: [0, 0] };
+        for (b = 0; b < g.buttons.length; ++b) known.buttons[b] = !!(g.buttons[b] && g.buttons[b].pressed);
+        Module._sk_web_pad_arrived(id);
+      }
+      for (b = 0; b < g.buttons.length; ++b) {
+        var down = !!(g.buttons[b] && g.buttons[b].pressed);
+        if (down && !known.buttons[b]) typed |= Module._sk_web_pad_button(id, b);
+        known.buttons[b] = down;
+      }
+      for (a = 0; a < 2; ++a) {
+        if (axes[a] === known.axes[a]) continue;
+        known.axes[a] = axes[a];
+        typed |= Module._sk_web_pad_axis(id, a, axes[a]);
+      }
+    }
+    for (var k in pads) {
+      if (seen[k]) continue;
+      delete pads[k];
+      Module._sk_web_pad_left(+k);
+    }
+    if (typed && sleeping && sleeping.untilKey) wake();
   }
 
   // --- sound ---------------------------------------------------------------------
@@ -492,6 +549,11 @@ var SkPage = (function () {
       if (e.pointerType === 'touch') touchScreen(true);
     });
     touchKeys();
+    if (navigator.getGamepads) requestAnimationFrame(pollPads);
+    // Installed, the page starts with no network: the service worker keeps its files.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
+    }
     touchScreen(navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches));
     // Touch never scrolls, zooms, selects or opens a menu here.
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
