@@ -44,11 +44,10 @@ std::string recordings_dir(const char* xdg_data_home, const char* home) {
 
 std::string recording_name(const std::tm& t, int n) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
-  std::string name = text;
-  if (n > 1) name += "-" + std::to_string(n);
-  return name + suffix;
+  const int stamp = std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1,
+                                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  if (n > 1 && stamp > 0) std::snprintf(text + stamp, sizeof text - static_cast<std::size_t>(stamp), "-%d", n);
+  return std::string(text) + suffix;
 }
 
 std::vector<std::string> recordings_to_remove(std::vector<std::string> names, std::size_t keep) {
