@@ -22,13 +22,13 @@ constexpr int bad_file = 2;
 constexpr std::uint64_t speaker_log_ticks = 4096;
 
 struct stopped {
-  pc::replay::stop_kind kind;
+  replay::stop_kind kind;
   std::string message;
 };
 
 }  // namespace
 
-fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary& s,
+fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
                       const std::function<void()>& each_tick) {
   pc::headless::machine m;
   m.graphics_fail = !s.display.ok;
@@ -41,7 +41,7 @@ fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary&
 
   fast_result r;
   std::uint64_t ticks = 0;
-  pc::replay::observe({
+  replay::observe({
       [&](const pc::match_settings&) { r.matches.push_back(match_result{}); },
       [&] {
         if (each_tick) each_tick();
@@ -52,14 +52,14 @@ fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary&
         r.matches.back() = match_result{green, blue, match_ticks, true, screen_hash()};
       },
   });
-  pc::replay::playback_options options;
+  replay::playback_options options;
   options.pass_time = pc::headless::pass_time;
-  options.stop = [](pc::replay::stop_kind kind, const std::string& message) { throw stopped{kind, message}; };
-  pc::replay::start_playback(std::move(file), s, std::move(options));
+  options.stop = [](replay::stop_kind kind, const std::string& message) { throw stopped{kind, message}; };
+  replay::start_playback(std::move(file), s, std::move(options));
 
   try {
     r.program_exit_code = sk::run_game();
-    pc::replay::program_ends(pc::replay::end_reason::exit);  // the recording must end here too
+    replay::program_ends(replay::end_reason::exit);  // the recording must end here too
     r.message = "the program ended with exit code " + std::to_string(r.program_exit_code);
   } catch (const stopped& st) {
     r.stopped = true;
@@ -70,10 +70,10 @@ fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary&
     r.message = "the program ended with exit code " + std::to_string(end.code);
   }
   // A match the playback stopped in: its scores and ticks so far.
-  const pc::replay::progress& w = pc::replay::where();
+  const replay::progress& w = replay::where();
   if (w.in_match && !r.matches.empty()) r.matches.back().ticks = w.match_ticks;
   r.screen = screen_hash();
-  pc::replay::reset();
+  replay::reset();
   return r;
 }
 
@@ -99,12 +99,12 @@ std::string report(const fast_result& r) {
 
 int exit_status(const fast_result& r) {
   if (!r.stopped) return 0;
-  return r.stop == pc::replay::stop_kind::ended ? 0 : bad_file;
+  return r.stop == replay::stop_kind::ended ? 0 : bad_file;
 }
 
 int print_summary(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
   if (!load_recording(path, bytes, s, error)) {
     std::printf("%s: refused\n", path.c_str());
@@ -121,7 +121,7 @@ int print_summary(const std::string& path) {
 
 int run_fast(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
   if (!load_recording(path, bytes, s, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());

@@ -8,7 +8,7 @@ namespace replay {
 
 // --record FILE: every answer the game is given goes to FILE as the game goes.
 // False and "FILE: reason" when FILE cannot be written.
-bool start_recording(const std::string& path, std::string& error);
+bool record_to(const std::string& path, std::string& error);
 
 // `record = auto` in sk.conf: the session is recorded into a new file named by the date
 // and time in $XDG_DATA_HOME/stezkovka/recordings (or ~/.local/share/...), made if need
@@ -19,7 +19,7 @@ bool start_auto_recording(const char* xdg_data_home, const char* home, std::stri
 // sound; live keys do nothing but Escape, which ends the program. Where the recording
 // ends the last screen stays until Escape or the window is closed. False and
 // "FILE: what is wrong" for a file that cannot be played.
-bool start_window_playback(const std::string& path, std::string& error);
+bool play_in_window(const std::string& path, std::string& error);
 
 // --replay FILE --fast: runs sk-replay (next to sk, or in the library folder of the
 // installation) in place of this program. Returns only when it could not, with the

@@ -20,9 +20,15 @@ std::uint64_t os_random() {
 
 }  // namespace
 
-connection_slot::connection_slot(hub* h) : hub_(h) { ++hub_->connections; }
+connection_slot::connection_slot(hub* h, const asio::ip::address& from) : hub_(h), from_(from) {
+  ++hub_->connections;
+  ++hub_->per_address[from_.to_string()];
+}
 connection_slot::~connection_slot() {
-  if (hub_) --hub_->connections;
+  if (!hub_) return;
+  --hub_->connections;
+  const auto it = hub_->per_address.find(from_.to_string());
+  if (it != hub_->per_address.end() && --it->second == 0) hub_->per_address.erase(it);
 }
 
 // --- The HTTP request --------------------------------------------------------------
@@ -53,16 +59,17 @@ void http_session::on_read(beast::error_code ec) {
     s->start(parser_->release());
     return;
   }
-  not_found(request.version());
+  not_found(request.version(), request.method() == http::verb::head);
 }
 
-void http_session::not_found(unsigned version) {
+void http_session::not_found(unsigned version, bool head) {
   response_ = {http::status::not_found, version};
   response_.set(http::field::server, "sk-server");
   response_.set(http::field::content_type, "text/plain");
   response_.keep_alive(false);
   response_.body() = "not found\n";
   response_.prepare_payload();
+  if (head) response_.body().clear();  // the length of the body it would have, without it
   http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code, std::size_t) {
     beast::error_code ignored;
     self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -146,6 +153,8 @@ void ws_session::follow(std::shared_ptr<const room_log> log) {
 }
 
 void ws_session::drop_later(std::string reason) {
+  if (dropping_) return;
+  dropping_ = true;
   // Not from inside the lobby's own call that is sending.
   asio::post(hub_.io(), [self = shared_from_this(), reason = std::move(reason)] { self->hub_.drop(self->id_, reason); });
 }

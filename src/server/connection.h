@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "net/messages.h"
 #include "server/lobby.h"
@@ -46,14 +47,15 @@ class hub;
 // Counts a connection in the hub while it is open.
 class connection_slot {
  public:
-  explicit connection_slot(hub* h);
-  connection_slot(connection_slot&& o) noexcept : hub_(o.hub_) { o.hub_ = nullptr; }
+  connection_slot(hub* h, const asio::ip::address& from);
+  connection_slot(connection_slot&& o) noexcept : hub_(o.hub_), from_(o.from_) { o.hub_ = nullptr; }
   connection_slot(const connection_slot&) = delete;
   connection_slot& operator=(const connection_slot&) = delete;
   ~connection_slot();
 
  private:
   hub* hub_;
+  asio::ip::address from_;
 };
 
 // The WebSocket of one client, once its upgrade was accepted.
@@ -97,6 +99,7 @@ class ws_session : public std::enable_shared_from_this<ws_session> {
   bool closing_ = false;
   bool close_sent_ = false;
   bool finished_ = false;
+  bool dropping_ = false;  // a drop is on its way
   websocket::close_reason close_reason_;
   asio::steady_timer cut_off_;
   double opened_s_;
@@ -113,7 +116,7 @@ class http_session : public std::enable_shared_from_this<http_session> {
 
  private:
   void on_read(beast::error_code ec);
-  void not_found(unsigned version);
+  void not_found(unsigned version, bool head);
 
   beast::tcp_stream stream_;
   hub& hub_;
@@ -135,6 +138,7 @@ class hub final : public sink {
   void closed(client_id id);
   client_id next_id() { return ++last_id_; }
   std::size_t connections = 0;  // open TCP connections, counted by connection_slot
+  std::unordered_map<std::string, std::size_t> per_address;  // the same, by the client's address
 
   void send(client_id to, std::span<const std::uint8_t> bytes) override;
   void close(client_id c, std::uint16_t code, std::string_view reason) override;

@@ -16,9 +16,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
-  if (!pc::replay::check_recording(file, sk::rules_version, s, error)) {
+  if (!replay::check_recording(file, sk::rules_version, s, error)) {
     // Refused: with a reason of one line.
     if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
     return 0;
@@ -26,15 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every record the check passed reads again on its own, up to a cut last record
   // (format 2), which reads as cut.
   std::size_t pos = s.head.size;
-  pc::replay::event e;
+  replay::event e;
   std::uint64_t records = 0;
   if (s.whole_bytes > size || (!s.cut && s.whole_bytes != size)) __builtin_trap();
   while (pos < s.whole_bytes) {
-    if (!pc::replay::read_event(file, pos, e, error, s.head.format_version)) __builtin_trap();
+    if (!replay::read_event(file, pos, e, error, s.head.format_version)) __builtin_trap();
     ++records;
   }
   if (pos != s.whole_bytes || records != s.records) __builtin_trap();
-  if (s.cut && pc::replay::read_event(file, pos, e, error, s.head.format_version)) __builtin_trap();
+  if (s.cut && replay::read_event(file, pos, e, error, s.head.format_version)) __builtin_trap();
   const replay::fast_result r = replay::play_fast(std::vector<std::uint8_t>(data, data + size), s);
   if (r.message.empty()) __builtin_trap();
   return 0;

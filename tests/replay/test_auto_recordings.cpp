@@ -56,12 +56,12 @@ TEST(auto_recordings, only_the_newest_are_kept_and_other_files_are_left_alone) {
 }
 
 TEST(auto_recordings, the_settings_file_says_record_auto_or_off) {
-  launch::launch_options o;
-  EXPECT_TRUE(launch::read_settings_file("record = auto\n", "sk.conf", o).empty());
+  options::program_options o;
+  EXPECT_TRUE(options::read_settings_file("record = auto\n", "sk.conf", o).empty());
   EXPECT_TRUE(o.record_auto);
-  EXPECT_TRUE(launch::read_settings_file("record = off\n", "sk.conf", o).empty());
+  EXPECT_TRUE(options::read_settings_file("record = off\n", "sk.conf", o).empty());
   EXPECT_FALSE(o.record_auto);
-  const auto warnings = launch::read_settings_file("record = always\n", "sk.conf", o);
+  const auto warnings = options::read_settings_file("record = always\n", "sk.conf", o);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "sk.conf:1: record is auto or off, not 'always'");
 }

@@ -52,20 +52,20 @@ int record_onto_a_full_disk(const std::string& dir, const std::string& said_path
   const int said = ::open(said_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(said, 2);
   std::string error;
-  if (!pc::replay::start_recording(path.c_str(), sk::rules_version, "2.0", error)) return 12;
+  if (!replay::start_recording(path.c_str(), sk::rules_version, "2.0", error)) return 12;
   const pc::tap::live_keyboard live{answer_key, key_byte, no_time};
   // Far more than fits: keys, polls and clock readings, records of 1, 3 and 9 bytes.
   for (int i = 0; i < 4000; ++i) {
-    pc::replay::kbhit(live);
-    pc::replay::getch(live);
-    if (i % 7 == 0) pc::replay::clock(seconds);
+    replay::kbhit(live);
+    replay::getch(live);
+    if (i % 7 == 0) replay::clock(seconds);
   }
-  pc::replay::finish_recording(pc::replay::end_reason::exit);
+  replay::finish_recording(replay::end_reason::exit);
   std::vector<std::uint8_t> bytes;
-  if (!pc::replay::read_file(path.c_str(), bytes, error)) return 13;
+  if (!replay::read_file(path.c_str(), bytes, error)) return 13;
   if (bytes.size() < 3000 || bytes.size() > 4096) return 14;
-  pc::replay::summary s;
-  if (!pc::replay::check_recording(bytes, sk::rules_version, s, error)) return 15;
+  replay::summary s;
+  if (!replay::check_recording(bytes, sk::rules_version, s, error)) return 15;
   if (s.cut) return 16;  // a torn record
   std::printf("     the full disk: %s\n", limited ? "a file size limit (no mount namespace here)" : "a tmpfs of 8 KiB");
   std::fflush(stdout);

@@ -33,11 +33,11 @@ TEST(killed_recording, loses_at_most_the_last_100_ms) {
     for (std::size_t i = 0; i < menu.size(); ++i) pc::headless::key_at(1500 + 100 * i, menu[i]);
     const std::string path = replay_support::temp_path("killed-" + std::to_string(kill_at_tick) + ".skr");
     std::string error;
-    ASSERT_TRUE(pc::replay::start_recording(path.c_str(), sk::rules_version, "2.0", error)) << error;
+    ASSERT_TRUE(replay::start_recording(path.c_str(), sk::rules_version, "2.0", error)) << error;
     std::uint64_t ticks = 0;
     std::uint64_t killed_at_ms = 0;
     std::vector<std::uint64_t> tick_ms;  // the virtual time of each tick's end
-    pc::replay::observe({{},
+    replay::observe({{},
                          [&] {
                            tick_ms.push_back(pc::headless::now_ms());
                            if (++ticks == kill_at_tick) {
@@ -47,13 +47,13 @@ TEST(killed_recording, loses_at_most_the_last_100_ms) {
                          },
                          {}});
     EXPECT_THROW(sk::run_game(), killed);
-    const std::uint64_t played_match_ticks = pc::replay::where().match_ticks;
-    pc::replay::reset();  // the file closed as the kernel closes it: no end mark
+    const std::uint64_t played_match_ticks = replay::where().match_ticks;
+    replay::reset();  // the file closed as the kernel closes it: no end mark
     ASSERT_EQ(ticks, kill_at_tick);
     ASSERT_GT(played_match_ticks, 0u);
 
     std::vector<std::uint8_t> bytes;
-    pc::replay::summary s;
+    replay::summary s;
     ASSERT_TRUE(replay::load_recording(path, bytes, s, error)) << error;
     const replay::fast_result r = replay::play_fast(std::move(bytes), s);
     EXPECT_EQ(replay::exit_status(r), 2);
@@ -97,10 +97,10 @@ TEST(ended_in_a_wait, the_playback_ends_on_the_screen_of_that_wait) {
     for (std::size_t i = 0; i < menu.size(); ++i) pc::headless::key_at(1500 + 100 * i, menu[i]);
     const std::string path = replay_support::temp_path(std::string("wait-") + std::to_string(c.wait_ms) + ".skr");
     std::string error;
-    ASSERT_TRUE(pc::replay::start_recording(path.c_str(), sk::rules_version, "2.0", error)) << error;
+    ASSERT_TRUE(replay::start_recording(path.c_str(), sk::rules_version, "2.0", error)) << error;
     std::uint64_t ticks = 0;
     std::uint64_t screen = 0;
-    pc::replay::observe({{}, [&] { ++ticks; }, {}});
+    replay::observe({{}, [&] { ++ticks; }, {}});
     pc::headless::on_delay([&](std::uint16_t ms) {
       if (ticks < c.after_tick || ms != c.wait_ms || screen != 0) return;
       screen = replay::screen_hash();
@@ -110,15 +110,15 @@ TEST(ended_in_a_wait, the_playback_ends_on_the_screen_of_that_wait) {
     });
     EXPECT_THROW(sk::run_game(), killed);
     pc::headless::on_delay({});
-    pc::replay::reset();
+    replay::reset();
     ASSERT_NE(screen, 0u) << "no such wait came";
 
     std::vector<std::uint8_t> bytes;
-    pc::replay::summary s;
+    replay::summary s;
     ASSERT_TRUE(replay::load_recording(path, bytes, s, error)) << error;
     const replay::fast_result r = replay::play_fast(std::move(bytes), s);
     EXPECT_EQ(replay::exit_status(r), 0) << r.message;
-    EXPECT_EQ(r.stop, pc::replay::stop_kind::ended) << r.message;
+    EXPECT_EQ(r.stop, replay::stop_kind::ended) << r.message;
     EXPECT_EQ(r.screen, screen) << r.message;
   }
 }
