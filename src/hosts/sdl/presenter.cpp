@@ -154,6 +154,9 @@ void wake_for(std::uint64_t show_at_us) {
 
 int present_frames(void*) {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // on the beat to the microsecond
+  // Ahead of the machine's other work where the system allows it (as SDL's audio thread
+  // is): a busy machine then delays the frame less. It wakes 60 times a second at most.
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
   pc::detail::page_changes changed{};
   std::unique_lock<std::mutex> hold(lock);
   std::uint64_t next_beat_us = 0;  // while the page changes, the next frame is due then
