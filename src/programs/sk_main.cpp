@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -105,6 +106,15 @@ pc::host_settings for_the_host(const options::program_options& o) {
   return s;
 }
 
+// Output that did not reach its file (a full disk, a closed pipe) is a failure.
+int output_status() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "sk: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,11 +127,11 @@ int main(int argc, char** argv) {
   }
   if (options.show_help) {
     std::fputs(options::usage_text().c_str(), stdout);
-    return 0;
+    return output_status();
   }
   if (options.show_version) {
     std::printf("STEZKOVKA+ %s\n", SK_VERSION);
-    return 0;
+    return output_status();
   }
   if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
   if (!options.replay_path.empty() && !replay::play_in_window(options.replay_path, error)) {
@@ -135,6 +145,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
+  // `record = auto`: kept among the newest recordings; the game goes on without if not.
+  if (options.record_auto && options.record_path.empty() && options.replay_path.empty() &&
+      !replay::start_auto_recording(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error))
+    std::fprintf(stderr, "sk: %s; the game goes on unrecorded\n", error.c_str());
   if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   pc::bind_keys(options.way.keys);
   pc::host_settings platform = for_the_host(options);

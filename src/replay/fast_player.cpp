@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "replay/fast_player.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "hosts/headless/headless.h"
@@ -100,6 +102,23 @@ int exit_status(const fast_result& r) {
   return r.stop == replay::stop_kind::ended ? 0 : bad_file;
 }
 
+int print_summary(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  replay::summary s;
+  std::string error;
+  if (!load_recording(path, bytes, s, error)) {
+    std::printf("%s: refused\n", path.c_str());
+    std::fprintf(stderr, "sk: %s\n", error.c_str());
+    return bad_file;
+  }
+  static const char* const ends[] = {"none", "exit", "ctrl-break", "signal", "window closed", "display lost"};
+  std::printf("%s: end=%s matches=%u polls=%llu records=%llu states=%llu version=%d whole_bytes=%zu\n",
+              path.c_str(), s.has_end ? ends[static_cast<int>(s.end)] : ends[0], s.matches,
+              static_cast<unsigned long long>(s.polls), static_cast<unsigned long long>(s.records),
+              static_cast<unsigned long long>(s.states), s.head.format_version, s.whole_bytes);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int run_fast(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   replay::summary s;
@@ -110,7 +129,10 @@ int run_fast(const std::string& path) {
   }
   const fast_result r = play_fast(std::move(bytes), s);
   std::fputs(report(r).c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "sk: cannot write the report of %s: %s\n", path.c_str(), std::strerror(errno));
+    return bad_file;
+  }
   const int status = exit_status(r);
   if (status != 0) std::fprintf(stderr, "sk: %s: %s\n", path.c_str(), r.message.c_str());
   return status;
