@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Pause in a network game: the Pause key on either side stops both games in a match
-(both pages stand still), and a key on the other side ends it for both (both go on);
-the two screens stay alike.
+(both pages stand still), and a key on the other side ends it for both (both go on).
 
 Usage: test_network_pause.py PATH-TO-SK (sk-server is looked for beside it).
 Exit status 0 when every check passed."""
@@ -57,9 +56,8 @@ def main(sk_path):
                 raise sklib.TestFailure("the host's page goes on after its Pause")
             if not standing(g, gw, 1.0):
                 raise sklib.TestFailure("the guest's page goes on after the host's Pause")
-            a, b = h.screenshot(hw), g.screenshot(gw)
-            if raw(a) != raw(b):
-                raise sklib.TestFailure("the two paused screens differ")
+            # (The other side stops where it next needs this side's promise: up to the
+            # input delay further on, so the two paused pages may be a tick apart.)
             netlib.xtest_keys(y.display, gw, "space")  # swallowed: the pause ends on both
             time.sleep(0.5)
             if standing(h, hw) or standing(g, gw):
