@@ -6,6 +6,7 @@
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/services.h"
+#include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
 
 namespace pc::sdl {
@@ -31,6 +32,7 @@ void hold_game() {
       break;
     }
     window_watch_until(now_us() + paused_wait_ms * 1000u);
+    terminal_attend();  // a stop and fg meanwhile: the terminal taken back at once
   }
   paused = false;
   if (moved_deadline) *moved_deadline += now_us() - began;
