@@ -10,6 +10,8 @@
 #include <string>
 
 #include "options/options.h"
+#include "options/printable_text.h"
+#include "options/requested_output.h"
 #include "pc/host_setup.h"
 #include "replay/record_or_play.h"
 #include "shell/flow.h"
@@ -27,13 +29,13 @@ std::string read_settings_text(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR)
-      std::fprintf(stderr, "sk: %s: cannot be read, the defaults stand\n", path.c_str());
+      std::fprintf(stderr, "sk: %s: cannot be read, the defaults stand\n", launch::printable(path).c_str());
     return {};
   }
   std::string text;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "sk: %s: not a regular file, the defaults stand\n", path.c_str());
+    std::fprintf(stderr, "sk: %s: not a regular file, the defaults stand\n", launch::printable(path).c_str());
   } else {
     char buffer[4096];
     for (;;) {
@@ -42,9 +44,12 @@ std::string read_settings_text(const std::string& path) {
       if (n <= 0) break;
       text.append(buffer, static_cast<std::size_t>(n));
       if (text.size() >= settings_file_limit) {
+        // Cut at the last whole line: the line the limit cuts through is not a bad line.
         text.resize(settings_file_limit);
-        std::fprintf(stderr, "sk: %s: longer than %zu bytes, the rest is not read\n", path.c_str(),
-                     settings_file_limit);
+        const std::size_t last_line_end = text.rfind('\n');
+        text.resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+        std::fprintf(stderr, "sk: %s: longer than %zu bytes: cut there, the line it cuts and the rest are not read\n",
+                     launch::printable(path).c_str(), settings_file_limit);
         break;
       }
     }
@@ -59,7 +64,7 @@ void read_settings(launch::launch_options& options) {
   if (path.empty()) return;
   const std::string text = read_settings_text(path);
   for (const std::string& warning : launch::read_settings_file(text, path, options))
-    std::fprintf(stderr, "sk: %s\n", warning.c_str());
+    std::fprintf(stderr, "sk: %s\n", launch::printable(warning).c_str());
 }
 
 pc::launch_settings for_the_platform(const launch::launch_options& o) {
@@ -85,13 +90,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n%s", error.c_str(), launch::usage_text().c_str());
     return usage_error;
   }
-  if (options.show_help) {
-    std::fputs(launch::usage_text().c_str(), stdout);
-    return 0;
-  }
+  if (options.show_help) return launch::write_requested_output("sk", launch::usage_text()) ? 0 : launch::output_lost;
   if (options.show_version) {
-    std::printf("STEZKOVKA+ %s\n", SK_VERSION);
-    return 0;
+    const std::string version = std::string("STEZKOVKA+ ") + SK_VERSION + "\n";
+    return launch::write_requested_output("sk", version) ? 0 : launch::output_lost;
   }
   if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
   if (!options.replay_path.empty() && !replay::start_window_playback(options.replay_path, error)) {

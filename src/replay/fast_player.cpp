@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "hosts/headless/headless.h"
+#include "options/requested_output.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
 #include "shell/flow.h"
@@ -106,8 +107,7 @@ int run_fast(const std::string& path) {
     return bad_file;
   }
   const fast_result r = play_fast(std::move(bytes), s);
-  std::fputs(report(r).c_str(), stdout);
-  std::fflush(stdout);
+  if (!launch::write_requested_output("sk", report(r))) return launch::output_lost;
   const int status = exit_status(r);
   if (status != 0) std::fprintf(stderr, "sk: %s: %s\n", path.c_str(), r.message.c_str());
   return status;
