@@ -14,7 +14,8 @@
 //
 // Usage: bench_window_probe SK [--fullscreen] [--what pace,keys,menu,idle]
 //                              [--seconds N] [--speeds 5,4,3,2,1] [--trials N]
-// bench/window_probe.sh runs it at the screen sizes to try. The program gets a HOME of
+// bench/window_probe.sh runs it at the screen sizes to try; with PROBE_FBDIR (Xvfb's
+// -fbdir) it reads the screen from Xvfb's frame buffer file instead of asking the server. The program gets a HOME of
 // its own (no settings file) and SDL's silent audio driver unless SDL_AUDIODRIVER says.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,6 +26,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,6 +283,7 @@ struct window_reader {
   bool fit() {
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, win, &a)) return false;
+    place();
     if (full && a.width == width && a.height == height) return true;
     release();
     width = a.width;
@@ -291,11 +294,68 @@ struct window_reader {
     if (!full || !part) return false;
     attached = XShmAttach(dpy, &shm) && XShmAttach(dpy, &part_shm);
     XSync(dpy, False);
+    if (!fb) map_frame_buffer();
     return attached && full->bits_per_pixel == 32;
+  }
+
+  // Xvfb's screen as the file it keeps it in (-fbdir; PROBE_FBDIR names the folder):
+  // read from there, the probe asks the server nothing while it measures, and what it
+  // measures is the program's, not the probe's own load on the server.
+  const std::uint8_t* fb = nullptr;
+  std::size_t fb_size = 0, fb_pitch = 0;
+  int origin_x = 0, origin_y = 0;  // the window's place on the screen
+
+  bool map_frame_buffer() {
+    const char* dir = std::getenv("PROBE_FBDIR");
+    if (!dir || !*dir) return false;
+    const std::string path = std::string(dir) + "/Xvfb_screen0";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const off_t size = lseek(fd, 0, SEEK_END);
+    void* p = size > 100 ? mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (p == MAP_FAILED) return false;
+    // The file's header (XWD): big-endian words; the pixels after it and its colours.
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    auto word = [&](int i) {
+      return static_cast<std::size_t>(b[4 * i]) << 24 | static_cast<std::size_t>(b[4 * i + 1]) << 16 |
+             static_cast<std::size_t>(b[4 * i + 2]) << 8 | static_cast<std::size_t>(b[4 * i + 3]);
+    };
+    const std::size_t header = word(0), bits = word(11), pitch = word(12), colours = word(19), rows = word(5);
+    const std::size_t start = header + colours * 12;
+    if (bits != 32 || start + pitch * rows > static_cast<std::size_t>(size)) {
+      munmap(p, static_cast<std::size_t>(size));
+      return false;
+    }
+    fb = b + start;
+    fb_size = static_cast<std::size_t>(size);
+    fb_pitch = pitch;
+    return true;
+  }
+
+  void place() {
+    Window child = 0;
+    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &origin_x, &origin_y, &child);
   }
 
   // The window, or its rectangle from (x, y), into the image (at the same place).
   bool read(int x = 0, int y = 0, int w = -1, int h = -1) {
+    if (fb) {
+      if (w < 0) {
+        x = y = 0;
+        w = width;
+        h = height;
+      }
+      x = std::clamp(x, 0, width - 1);
+      y = std::clamp(y, 0, height - 1);
+      w = std::clamp(w, 1, width - x);
+      h = std::clamp(h, 1, height - y);
+      for (int row = 0; row < h; ++row)
+        std::memcpy(full->data + static_cast<std::ptrdiff_t>(y + row) * full->bytes_per_line + x * 4,
+                    fb + static_cast<std::size_t>(origin_y + y + row) * fb_pitch + static_cast<std::size_t>(origin_x + x) * 4,
+                    static_cast<std::size_t>(w) * 4);
+      return true;
+    }
     if (w < 0) return XShmGetImage(dpy, win, full, 0, 0, AllPlanes);
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);

@@ -30,7 +30,8 @@ run() {
   local size=$1 full=$2
   shift 2
   rm -f "$tmp/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$tmp/display" 2>/dev/null &
+  # The probe reads the screen from Xvfb's frame buffer file (-fbdir): it asks the server nothing.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -fbdir "$tmp" 3>"$tmp/display" 2>/dev/null &
   local xvfb=$!
   pids+=("$xvfb")
   for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
@@ -42,7 +43,7 @@ run() {
     pids+=("$wm")
     sleep 1
   fi
-  DISPLAY=$display "$probe" "$sk" ${full:+--fullscreen} "$@" || status=1
+  DISPLAY=$display PROBE_FBDIR=$tmp "$probe" "$sk" ${full:+--fullscreen} "$@" || status=1
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null || true

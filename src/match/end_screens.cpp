@@ -6,6 +6,7 @@
 #include "pc/timing.h"
 #include "rules/layout.h"
 #include "sound/tones.h"
+#include "rules/texts.h"
 
 namespace sk {
 
@@ -41,10 +42,10 @@ void show_crash_message(player_id crashed) {
   // The message names the player who crashed, never the one who scored.
   if (crashed == player_id::green) {
     pc::setcolor(green_colour);
-    pc::outtextxy(ux(39), uy(58), "ZELENY HRAC HAVAROVAL...");
+    pc::outtextxy(ux(39), uy(58), texts().green_crashed);
   } else {
     pc::setcolor(blue_colour);
-    pc::outtextxy(ux(39), uy(58), "MODRY HRAC HAVAROVAL...");
+    pc::outtextxy(ux(39), uy(58), texts().blue_crashed);
   }
   pc::delay(crash_message_ms);
 }
@@ -58,10 +59,10 @@ void show_match_winner(const game_settings& settings, player_id winner) {
   pc::settextstyle(0, 0, 3);
   if (winner == player_id::green) {
     pc::setcolor(green_colour);
-    pc::outtextxy(ux(16), uy(50), "ZELENY HRAC VYHRAL!");
+    pc::outtextxy(ux(16), uy(50), texts().green_won);
   } else {
     pc::setcolor(blue_colour);
-    pc::outtextxy(ux(17), uy(50), "MODRY HRAC VYHRAL!");
+    pc::outtextxy(ux(17), uy(50), texts().blue_won);
   }
   draw_band(58, 60);
   pc::delay(winner_screen_ms);

@@ -12,6 +12,7 @@
 #include "pc/random.h"
 #include "rules/discard_waiting_keys.h"
 #include "rules/layout.h"
+#include "rules/texts.h"
 
 namespace sk {
 
@@ -54,22 +55,22 @@ void draw_scoreboard(const match_state& match, const game_settings& settings) {
   pc::gotoxy(15, 25);
   pc::setcolor(blue_colour);
   pc::settextstyle(0, 0, 1);
-  pc::outtextxy(ux(87), uy(97), "MODRY HRAC:");
+  pc::outtextxy(ux(87), uy(97), texts().blue_player);
   pc::printf("%d", match.green_score);
   pc::gotoxy(78, 25);
   pc::setcolor(green_colour);
   pc::settextstyle(0, 0, 1);
-  pc::outtextxy(ux(2), uy(97), "ZELENY HRAC:");
+  pc::outtextxy(ux(2), uy(97), texts().green_player);
   pc::printf("%d", match.blue_score);
 
   pc::setcolor(slowing_point_colour);
   switch (settings.control_mode) {
-    case mode_green_computer: pc::outtextxy(ux(2), uy(101), "(POCITAC)"); break;
-    case mode_blue_computer: pc::outtextxy(ux(92), uy(101), "(POCITAC)"); break;
+    case mode_green_computer: pc::outtextxy(ux(2), uy(101), texts().computer_mark); break;
+    case mode_blue_computer: pc::outtextxy(ux(92), uy(101), texts().computer_mark); break;
     case mode_demo:
-      pc::outtextxy(ux(2), uy(101), "(POCITAC)");
-      pc::outtextxy(ux(92), uy(101), "(POCITAC)");
-      pc::outtextxy(ux(48), uy(101), "D E M O");
+      pc::outtextxy(ux(2), uy(101), texts().computer_mark);
+      pc::outtextxy(ux(92), uy(101), texts().computer_mark);
+      pc::outtextxy(ux(48), uy(101), texts().demo_mark);
       break;
     default: break;
   }

@@ -8,6 +8,7 @@
 #include "rules/discard_waiting_keys.h"
 #include "rules/layout.h"
 #include "sound/tones.h"
+#include "rules/texts.h"
 
 namespace sk {
 
@@ -40,16 +41,14 @@ int index_of(std::int16_t value, int count) {
 constexpr std::int16_t green_column = 33;
 constexpr std::int16_t blue_column = 58;
 constexpr std::int16_t legend_rows[4] = {79, 83, 87, 91};
-constexpr const char* green_keys[4] = {"Q - NAHORU", "A - DOLU", "X - DOLEVA", "C - DOPRAVA"};
-constexpr const char* blue_keys[4] = {"SIPKY - NAHORU", "      - DOLU", "      - DOLEVA",
-                                      "      - DOPRAVA"};
-constexpr const char* computer_text = "POCITAC";
 
 void draw_keys(std::int16_t column, const char* const* keys) {
   for (int i = 0; i < 4; ++i) text_at(column, legend_rows[i], keys[i]);
 }
 
-void draw_computer(std::int16_t column) { text_at(column, legend_rows[0], computer_text); }
+void draw_computer(std::int16_t column) { text_at(column, legend_rows[0], texts().computer); }
+void draw_green_keys() { draw_keys(green_column, texts().green_keys); }
+void draw_blue_keys() { draw_keys(blue_column, texts().blue_keys); }
 
 }  // namespace
 
@@ -82,40 +81,37 @@ void draw_menu_frame() {
 
   pc::setcolor(12);
   pc::settextstyle(0, 0, 5);
-  text_at(21, 15, "STEZKOVKA+");
+  text_at(21, 15, texts().game_name);
 
   pc::settextstyle(0, 0, 1);
   pc::setcolor(13);
-  text_at(20, 37, "1.Zvukove efekty:");
-  text_at(20, 42, "2.Velikost hraci plochy:");
-  text_at(20, 47, "3.Mnozstvi prekazek:");
-  text_at(20, 52, "4.Rychlost:");
-  text_at(20, 57, "5.Zpomalovaci body:");
+  for (int i = 0; i < 5; ++i) text_at(20, static_cast<std::int16_t>(37 + 5 * i), texts().setting_names[i]);
 
   pc::settextstyle(0, 0, 2);
-  text_at(42, 67, "OVLADANI");
+  text_at(42, 67, texts().controls_heading);
 
   pc::settextstyle(0, 0, 1);
   pc::setcolor(2);
-  text_at(32, 75, "ZELENY HRAC:");
+  text_at(32, 75, texts().green_player);
   pc::setcolor(3);
-  text_at(57, 75, "MODRY HRAC:");
+  text_at(57, 75, texts().blue_player);
 
   pc::setcolor(14);
-  text_at(3, 98, "ESC - Opusteni hry    MEZERNIK - Start hry    ENTER - prepinani rezimu hry");
+  text_at(3, 98, texts().menu_keys);
   pc::setcolor(9);
   // Only what is true: this version's year; nothing supports an earlier one.
-  text_at(17, 109, "STEZKOVKA verze 2.0  (c) autori hry, 2026");
+  text_at(17, 109, texts().version_line);
 }
 
 void draw_setting_values(game_settings& settings) {
-  static constexpr value_text sound_values[] = {{45, "ZAPNUTE"}, {56, "VYPNUTE"}};
-  static constexpr value_text arena_values[] = {{53, "MALA"}, {60, "STREDNI"}, {71, "VELKA"}};
-  static constexpr value_text obstacle_values[] = {
-      {48, "ZADNE"}, {56, "STREDNI"}, {66, "VELKE"}, {74, "NEUNOSNE"}};
-  static constexpr value_text speed_values[] = {
-      {36, "PLAZIVA"}, {47, "POMALA"}, {56, "STREDNI"}, {66, "RYCHLA"}, {76, "BLESKOVA"}};
-  static constexpr value_text slow_values[] = {{47, "ZAPNUTE"}, {58, "VYPNUTE"}};
+  const game_texts& t = texts();
+  const value_text sound_values[] = {{45, t.sound_values[0]}, {56, t.sound_values[1]}};
+  const value_text arena_values[] = {{53, t.arena_values[0]}, {60, t.arena_values[1]}, {71, t.arena_values[2]}};
+  const value_text obstacle_values[] = {{48, t.obstacle_values[0]}, {56, t.obstacle_values[1]},
+                                        {66, t.obstacle_values[2]}, {74, t.obstacle_values[3]}};
+  const value_text speed_values[] = {{36, t.speed_values[0]}, {47, t.speed_values[1]}, {56, t.speed_values[2]},
+                                     {66, t.speed_values[3]}, {76, t.speed_values[4]}};
+  const value_text slow_values[] = {{47, t.slow_values[0]}, {58, t.slow_values[1]}};
 
   pc::settextstyle(0, 0, 1);
   draw_value_row(37, sound_values, 2, settings.sound_on == 1 ? 0 : 1);
@@ -138,24 +134,24 @@ void draw_control_legends(std::int16_t control_mode) {
       break;
     case mode_blue_computer:
       draw_computer(green_column);
-      draw_keys(blue_column, blue_keys);
+      draw_blue_keys();
       break;
     default:  // mode_green_computer and mode_demo
-      draw_keys(green_column, green_keys);
+      draw_green_keys();
       break;
   }
   pc::setcolor(15);
   switch (control_mode) {
     case mode_both_human:
-      draw_keys(green_column, green_keys);
-      draw_keys(blue_column, blue_keys);
+      draw_green_keys();
+      draw_blue_keys();
       break;
     case mode_green_computer:
       draw_computer(green_column);
-      draw_keys(blue_column, blue_keys);
+      draw_blue_keys();
       break;
     case mode_blue_computer:
-      draw_keys(green_column, green_keys);
+      draw_green_keys();
       draw_computer(blue_column);
       break;
     default:  // mode_demo
@@ -182,8 +178,8 @@ bool ask_to_leave() {
   pc::cleardevice();
   pc::setcolor(14);
   pc::settextstyle(0, 0, 3);
-  text_at(26, 37, "Navrat do OS ?");
-  text_at(41, 50, "(a/n)");
+  text_at(26, 37, texts().question);
+  text_at(41, 50, texts().question_keys);
   // No keys are dropped first: an "a" typed right after Escape answers at once.
   const int key = pc::getch();
   return key == 'a' || key == 'A';

@@ -48,7 +48,8 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
       arg = arg.substr(0, eq);
       has_value = true;
     }
-    const bool takes_value = arg == "--scale" || arg == "--console" || arg == "--record" || arg == "--replay";
+    const bool takes_value = arg == "--scale" || arg == "--console" || arg == "--record" || arg == "--replay" ||
+                             is_own_way_option(arg);
     if (!takes_value && has_value) {
       error = "option '" + std::string(arg) + "' takes no value";
       return false;
@@ -89,6 +90,8 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
         return false;
       }
       (arg == "--record" ? o.record_path : o.replay_path) = std::string(value);
+    } else if (is_own_way_option(arg)) {
+      if (!apply_own_way_option(arg, value, o.way, error)) return false;
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;
@@ -139,6 +142,8 @@ std::vector<std::string> read_settings_file(std::string_view text, std::string_v
         warn("scale is a whole number from 1 to " + std::to_string(max_scale) + ", not '" + std::string(value) + "'");
     } else if (name == "console") {
       if (!parse_console(value, o.console)) warn("console is terminal or window, not '" + std::string(value) + "'");
+    } else if (std::string what; apply_own_way_setting(name, value, o.way, what)) {
+      if (!what.empty()) warn(what);
     } else {
       warn("unknown setting '" + std::string(name) + "'");
     }
@@ -163,6 +168,7 @@ std::string usage_text() {
          "  --nosound         open no audio device; every tone keeps its time in silence\n"
          "  --console=WHERE   where the DOS text console shows: terminal or window\n"
          "                    (the default: the terminal, or the window when there is none)\n"
+         "  --language CODE   the game's texts in this language: cs (the default) or en\n"
          "  --record FILE     keep every match played in FILE\n"
          "  --replay FILE     play FILE back in the window\n"
          "  --fast            with --replay: play it back without a window, as fast as\n"
@@ -172,7 +178,7 @@ std::string usage_text() {
          "\n"
          "Settings file: $XDG_CONFIG_HOME/stezkovka/sk.conf (or ~/.config/stezkovka/sk.conf),\n"
          "one 'name = value' a line: fullscreen = yes|no, scale = N, nosound = yes|no,\n"
-         "console = terminal|window. Options given on the command line win.\n";
+         "console = terminal|window, language = cs|en. Options given on the command line win.\n";
 }
 
 }  // namespace launch

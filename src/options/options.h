@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "options/own_way.h"
+
 namespace launch {
 
 enum class console_place {
@@ -26,6 +28,7 @@ struct launch_options {
   std::string record_path;  // write the match as it is played
   std::string replay_path;  // play a recording back
   bool fast = false;        // with a replay: headless, as fast as it goes
+  own_way way;              // the language (own_way.h)
 };
 
 constexpr int max_scale = 16;

@@ -31,6 +31,17 @@ void reset() {
   if (installed) installed->reset();
 }
 
+void wait_begins(std::uint64_t (*now_ms)()) {
+  if (installed) installed->wait_begins(now_ms);
+}
+void wait_ends() {
+  if (installed) installed->wait_ends();
+}
+void break_begins() {
+  if (installed) installed->break_begins();
+}
+int exit_status_at_close() { return installed ? installed->exit_status_at_close() : 0; }
+
 }  // namespace pc::tap
 
 namespace pc {

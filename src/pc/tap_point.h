@@ -19,7 +19,7 @@ struct live_keyboard {
 };
 
 // The ways a program ends: exit, and those that skip the exit handlers.
-enum class program_end { exit, ctrl_break, signal, window_closed };
+enum class program_end { exit, ctrl_break, signal, window_closed, display_lost };
 
 // What is installed: every entry set.
 struct hooks {
@@ -33,6 +33,10 @@ struct hooks {
   void (*match_ends)(int green_score, int blue_score);
   void (*program_ends)(program_end how);  // async-signal-safe
   void (*reset)();
+  void (*wait_begins)(std::uint64_t (*now_ms)());  // async-signal-safe reads of what it keeps
+  void (*wait_ends)();
+  void (*break_begins)();
+  int (*exit_status_at_close)();
 };
 
 // Replay, before the game runs; `h` lives as long as the program.
@@ -48,6 +52,17 @@ void display_opened(bool ok, int width, int height, int max_colour);
 // Ctrl-Break's end, a fatal signal, the close button, exit: the last of a recording
 // goes out. Async-signal-safe.
 void program_ends(program_end how);
+// delay of every host, as its wait begins and ends: a recording's end mark says in
+// which wait the program ended and how far into it (`now_ms` is the host's clock, read
+// in a signal handler too); a playback stops in that same wait.
+void wait_begins(std::uint64_t (*now_ms)());
+void wait_ends();
+// Every host, just before it runs the game's Ctrl-Break handler: a break's end mark
+// keeps the state as it was here (the handler's own screen is not played back).
+void break_begins();
+// The exit status when the window is closed: that of the playback shown (2 after one
+// that failed), else 0.
+int exit_status_at_close();
 // The headless host's reset between tests: whatever is installed starts afresh.
 void reset();
 

@@ -12,6 +12,7 @@
 #include "options/options.h"
 #include "options/printable_text.h"
 #include "options/requested_output.h"
+#include "rules/texts.h"
 #include "pc/host_setup.h"
 #include "replay/record_or_play.h"
 #include "shell/flow.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
+  if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   pc::launch(for_the_platform(options));
   const int code = sk::run_game();
   pc::game_returned();

@@ -6,6 +6,7 @@
 
 #include "hosts/headless/headless.h"
 #include "options/requested_output.h"
+#include "replay/tap.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
 #include "shell/flow.h"
@@ -56,6 +57,7 @@ fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary&
 
   try {
     r.program_exit_code = sk::run_game();
+    pc::replay::program_ends(pc::replay::end_reason::exit);  // the recording must end here too
     r.message = "the program ended with exit code " + std::to_string(r.program_exit_code);
   } catch (const stopped& st) {
     r.stopped = true;

@@ -84,16 +84,29 @@ bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-record_bytes encode_header(int rules_version, const char* game_version) {
+namespace {
+record_bytes header_of(unsigned version, int rules_version, const char* game_version) {
   record_bytes r;
   for (std::uint8_t b : magic) put_byte(r, b);
-  put_u16(r, format_version);
+  put_u16(r, version);
   put_u16(r, static_cast<unsigned>(rules_version));
   std::size_t n = game_version ? std::strlen(game_version) : 0;
   if (n > max_game_version_bytes) n = max_game_version_bytes;
   put_byte(r, static_cast<std::uint8_t>(n));
   for (std::size_t i = 0; i < n; ++i) put_byte(r, static_cast<std::uint8_t>(game_version[i]));
+  if (version >= 2) {
+    put_u16(r, format_version);  // the oldest player that can play what this program writes
+    put_varint(r, 0);            // no header fields of a later version
+  }
   return r;
+}
+}  // namespace
+
+record_bytes encode_header(int rules_version, const char* game_version) {
+  return header_of(format_version, rules_version, game_version);
+}
+record_bytes encode_header_v1(int rules_version, const char* game_version) {
+  return header_of(format_version_1, rules_version, game_version);
 }
 
 record_bytes encode_polls(std::uint64_t count) {
@@ -143,10 +156,42 @@ record_bytes encode_outcome(const outcome_info& o) {
   return r;
 }
 
-record_bytes encode_end(end_reason reason) {
+record_bytes encode_end_v1(end_reason reason) {
   record_bytes r = with_tag(tag::end);
   put_byte(r, static_cast<std::uint8_t>(reason));
   return r;
+}
+
+namespace {
+// A record of version 2 that carries its length: type, varint length, body.
+record_bytes sized(tag t, const record_bytes& body) {
+  record_bytes r = with_tag(t);
+  put_varint(r, body.size);
+  append(r, body);
+  return r;
+}
+void put_u64(record_bytes& r, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) put_byte(r, static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+}
+}  // namespace
+
+record_bytes encode_end(const end_info& e) {
+  record_bytes body;
+  put_byte(body, static_cast<std::uint8_t>(e.reason));
+  put_byte(body, static_cast<std::uint8_t>(e.place));
+  put_varint(body, e.waits);
+  put_varint(body, e.into_ms);
+  return sized(tag::end, body);
+}
+
+record_bytes encode_state(const state_info& st) {
+  record_bytes body;
+  put_byte(body, static_cast<std::uint8_t>(st.point));
+  put_varint(body, st.match);
+  put_varint(body, st.round);
+  put_varint(body, st.tick);
+  put_u64(body, st.hash);
+  return sized(tag::state, body);
 }
 
 void append(record_bytes& a, const record_bytes& b) {
@@ -172,9 +217,8 @@ bool read_header(std::span<const std::uint8_t> file, int rules_version, header& 
     return false;
   }
   h.format_version = static_cast<int>(r.u16());
-  if (h.format_version != format_version) {
-    error = "format version " + std::to_string(h.format_version) + ", but this program reads format version " +
-            std::to_string(format_version);
+  if (h.format_version < format_version_1) {
+    error = "format version " + std::to_string(h.format_version) + ", which no program writes";
     return false;
   }
   h.rules_version = static_cast<int>(r.u16());
@@ -196,6 +240,32 @@ bool read_header(std::span<const std::uint8_t> file, int rules_version, header& 
     }
     h.game_version.push_back(static_cast<char>(c));
   }
+  h.oldest_player = format_version_1;
+  if (h.format_version >= 2) {
+    if (!r.has(2)) {
+      error = "truncated: the header is cut off";
+      return false;
+    }
+    h.oldest_player = static_cast<int>(r.u16());
+    std::uint64_t extra = 0;
+    const varint_result vr = read_varint(r, max_record_body, extra);
+    if (vr == varint_result::cut_off || (vr == varint_result::ok && !r.has(extra))) {
+      error = "truncated: the header is cut off";
+      return false;
+    }
+    if (vr != varint_result::ok || h.oldest_player < 2 || h.oldest_player > h.format_version) {
+      error = "bad header: format version " + std::to_string(h.format_version) + " for players of version " +
+              std::to_string(h.oldest_player);
+      return false;
+    }
+    r.pos += static_cast<std::size_t>(extra);  // header fields of a later version
+  }
+  if (h.oldest_player > format_version) {
+    error = "format version " + std::to_string(h.format_version) + ", which needs a player of format version " +
+            std::to_string(h.oldest_player) + " or later; this program plays format versions " +
+            std::to_string(format_version_1) + " to " + std::to_string(format_version);
+    return false;
+  }
   if (h.rules_version != rules_version) {
     error = "recorded by version " + h.game_version + " with rules version " + std::to_string(h.rules_version) +
             "; this program plays rules version " + std::to_string(rules_version) + ", so it would play it wrong";
@@ -205,13 +275,83 @@ bool read_header(std::span<const std::uint8_t> file, int rules_version, header& 
   return true;
 }
 
-bool read_event(std::span<const std::uint8_t> file, std::size_t& pos, event& e, std::string& error) {
+namespace {
+
+// Version 2's records with a length: the body read by its own reader, which cannot run
+// past it; what follows the fields this program knows is a later version's, skipped.
+bool read_sized(std::span<const std::uint8_t> file, reader& r, std::size_t pos, std::uint8_t t, event& e,
+                std::string& error) {
+  std::uint64_t length = 0;
+  const varint_result lr = read_varint(r, max_record_body, length);
+  if (lr == varint_result::cut_off) return cut_off(pos, error);
+  if (lr == varint_result::too_large) {
+    error = "bad record length" + at(pos);
+    return false;
+  }
+  if (!r.has(length)) return cut_off(pos, error);
+  reader b{file.subspan(0, r.pos + static_cast<std::size_t>(length)), r.pos};
+  r.pos += static_cast<std::size_t>(length);
+  std::uint64_t v = 0;
+  switch (t) {
+    case static_cast<std::uint8_t>(tag::end): {
+      e.kind = tag::end;
+      if (!b.has(2)) break;
+      const int reason = b.byte();
+      const int place = b.byte();
+      std::uint64_t waits = 0, into = 0;
+      if (read_varint(b, max_waits, waits) != varint_result::ok ||
+          read_varint(b, max_wait_length_ms, into) != varint_result::ok || !in_range(reason, 1, 5) ||
+          !in_range(place, 0, 1) || (place == 0 && into != 0) || (place == 1 && waits == 0)) {
+        error = "bad end mark" + at(pos);
+        return false;
+      }
+      e.end = end_info{static_cast<end_reason>(reason), static_cast<end_place>(place),
+                       static_cast<std::uint32_t>(waits), static_cast<std::uint32_t>(into)};
+      e.reason = e.end.reason;
+      return true;
+    }
+    case static_cast<std::uint8_t>(tag::state): {
+      e.kind = tag::state;
+      if (!b.has(1)) break;
+      const int point = b.byte();
+      std::uint64_t match = 0, round = 0, tick = 0;
+      if (!in_range(point, 1, 3) || read_varint(b, max_matches, match) != varint_result::ok ||
+          read_varint(b, max_total_polls, round) != varint_result::ok ||
+          read_varint(b, max_match_ticks, tick) != varint_result::ok || !b.has(8)) {
+        error = "bad state record" + at(pos);
+        return false;
+      }
+      std::uint64_t hash = 0;
+      for (int i = 0; i < 8; ++i) hash |= static_cast<std::uint64_t>(b.byte()) << (8 * i);
+      e.state = state_info{static_cast<state_point>(point), static_cast<std::uint32_t>(match),
+                           static_cast<std::uint32_t>(round), tick, hash};
+      return true;
+    }
+    default:
+      // A record a later version added: this program plays on without it.
+      e.kind = tag::polls;
+      e.skipped = true;
+      (void)v;
+      return true;
+  }
+  error = "bad record" + at(pos) + ": shorter than its fields";
+  return false;
+}
+
+}  // namespace
+
+bool read_event(std::span<const std::uint8_t> file, std::size_t& pos, event& e, std::string& error, int version) {
   reader r{file, pos};
   e = event{};
   e.offset = pos;
   if (!r.has(1)) return cut_off(pos, error);
   const std::uint8_t t = r.byte();
   std::uint64_t v = 0;
+  if (version >= 2 && t >= first_sized_tag) {
+    if (!read_sized(file, r, pos, t, e, error)) return false;
+    pos = r.pos;
+    return true;
+  }
   switch (t) {
     case static_cast<std::uint8_t>(tag::polls): {
       e.kind = tag::polls;
@@ -325,13 +465,26 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
   std::size_t pos = s.head.size;
   bool in_match = false;
   event e;
+  const int version = s.head.format_version;
   while (pos < file.size()) {
     if (s.has_end) {
       error = "more records after the end mark" + at(pos);
       return false;
     }
-    if (!read_event(file, pos, e, error)) return false;
+    const std::size_t start = pos;
+    if (!read_event(file, pos, e, error, version)) {
+      // Version 2 writes whole records only: a record cut by the end of the file is where
+      // the writing stopped (a full disk, a power cut). What comes before it plays.
+      const bool cut = version >= 2 && error.rfind("truncated:", 0) == 0;
+      if (!cut) return false;
+      s.cut = true;
+      s.cut_message = "the recording is cut inside its record at byte " + std::to_string(start) +
+                      " (the file has " + std::to_string(file.size()) + " bytes)";
+      error.clear();
+      break;
+    }
     ++s.records;
+    if (e.skipped) continue;
     switch (e.kind) {
       case tag::polls:
         s.polls += e.polls;
@@ -377,11 +530,18 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
         s.has_end = true;
         s.end = e.reason;
         break;
+      case tag::state:
+        if (e.state.match > s.matches) {
+          error = "a state record of a match not begun" + at(e.offset);
+          return false;
+        }
+        break;
       case tag::key:
       case tag::clock:
         break;
     }
   }
+  s.whole_bytes = s.cut ? pos : file.size();
   return true;
 }
 
@@ -390,6 +550,7 @@ const char* describe(end_reason reason) {
     case end_reason::ctrl_break: return "Ctrl-Break";
     case end_reason::signal: return "a signal";
     case end_reason::window_closed: return "closing the window";
+    case end_reason::display_lost: return "the loss of the display";
     case end_reason::exit: break;
   }
   return "the end of the program";

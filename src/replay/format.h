@@ -16,7 +16,10 @@ namespace pc::replay {
 
 // "SKREC", then CR LF and Ctrl-Z, so that a file mangled as text is found out.
 constexpr std::uint8_t magic[8] = {'S', 'K', 'R', 'E', 'C', '\r', '\n', 0x1A};
-constexpr std::uint16_t format_version = 1;
+// Version 2 adds the state hash, the end mark's place and records that carry their
+// length; version 1 files are still read and played as they always were.
+constexpr std::uint16_t format_version_1 = 1;
+constexpr std::uint16_t format_version = 2;
 
 // Caps on what a file may hold. A typical match is a few kilobytes.
 constexpr std::size_t max_file_bytes = 16u << 20;
@@ -25,6 +28,13 @@ constexpr std::uint32_t max_wait_ms = 60000;         // longer waits in getch ar
 constexpr std::uint64_t max_total_polls = 1u << 30;  // about 12 days of the fastest play
 constexpr std::uint32_t max_matches = 1u << 20;
 constexpr std::uint64_t max_match_ticks = max_total_polls;
+// Version 2: a record of type first_sized_tag or more carries the length of its body.
+constexpr std::uint8_t first_sized_tag = 8;
+constexpr std::uint32_t max_record_body = 4096;
+constexpr std::uint32_t max_waits = 1u << 20;  // delays since the last question, in an end mark
+constexpr std::uint32_t max_wait_length_ms = 65535;
+// The state hash is kept after every round, at every end mark and every so many ticks.
+constexpr std::uint64_t state_every_ticks = 1000;
 
 enum class tag : std::uint8_t {
   polls = 1,     // kbhit answered 0, so many times in a row
@@ -35,9 +45,32 @@ enum class tag : std::uint8_t {
   match = 6,     // a match began with these settings
   outcome = 7,   // a match ended with these scores after so many ticks
   end = 8,       // the program ended: normally, by Ctrl-Break or by a signal
+  state = 9,     // version 2: the hash of the game's state at a fixed point
 };
 
-enum class end_reason : std::uint8_t { exit = 1, ctrl_break = 2, signal = 3, window_closed = 4 };
+enum class end_reason : std::uint8_t { exit = 1, ctrl_break = 2, signal = 3, window_closed = 4, display_lost = 5 };
+
+// Version 2's end mark: where the program was when it ended.
+enum class end_place : std::uint8_t {
+  question = 0,  // at (or before) the game's next question to the platform, not in a wait
+  in_wait = 1,   // in a delay: the waits-th since the last question, into_ms into it
+};
+struct end_info {
+  end_reason reason = end_reason::exit;
+  end_place place = end_place::question;
+  std::uint32_t waits = 0;    // delays begun since the last question answered
+  std::uint32_t into_ms = 0;  // how far into the one in progress
+};
+
+// Version 2's state records: where the hash was taken.
+enum class state_point : std::uint8_t { round_end = 1, ticks = 2, end = 3 };
+struct state_info {
+  state_point point = state_point::round_end;
+  std::uint32_t match = 0;  // matches begun (0 before the first)
+  std::uint32_t round = 0;  // rounds begun in it
+  std::uint64_t tick = 0;   // ticks of the match
+  std::uint64_t hash = 0;
+};
 
 struct display_info {
   bool ok = false;
@@ -63,6 +96,9 @@ struct event {
   match_settings match{};
   outcome_info outcome;
   end_reason reason = end_reason::exit;
+  end_info end;      // version 2
+  state_info state;  // version 2
+  bool skipped = false;  // version 2: a record of a later version, skipped by its length
 };
 
 // One encoded record or header; big enough for any of them.
@@ -72,6 +108,7 @@ struct record_bytes {
 };
 
 record_bytes encode_header(int rules_version, const char* game_version);
+record_bytes encode_header_v1(int rules_version, const char* game_version);  // tests
 record_bytes encode_polls(std::uint64_t count);
 record_bytes encode_poll_key();
 record_bytes encode_key(int byte, std::uint32_t wait_ms);
@@ -79,7 +116,9 @@ record_bytes encode_clock(std::int64_t seconds);
 record_bytes encode_display(const display_info& d);
 record_bytes encode_match(const match_settings& s);
 record_bytes encode_outcome(const outcome_info& o);
-record_bytes encode_end(end_reason reason);
+record_bytes encode_end(const end_info& e);
+record_bytes encode_end_v1(end_reason reason);  // tests
+record_bytes encode_state(const state_info& s);
 // Appends b to a (the run of polls and the record after it go out in one write).
 void append(record_bytes& a, const record_bytes& b);
 
@@ -87,7 +126,8 @@ struct header {
   int format_version = 0;
   int rules_version = 0;
   std::string game_version;
-  std::size_t size = 0;  // bytes before the first record
+  int oldest_player = 1;  // version 2: the oldest format version that can play the file
+  std::size_t size = 0;   // bytes before the first record
 };
 
 // The header, if this program plays the file; else false and a one-line reason.
@@ -95,7 +135,9 @@ bool read_header(std::span<const std::uint8_t> file, int rules_version, header& 
 
 // The record at `pos` (the header already read); `pos` moves past it. False and a
 // one-line reason for a record cut off or not one the recorder writes.
-bool read_event(std::span<const std::uint8_t> file, std::size_t& pos, event& e, std::string& error);
+// `version` is the file's format version (the header's).
+bool read_event(std::span<const std::uint8_t> file, std::size_t& pos, event& e, std::string& error,
+                int version = format_version_1);
 
 // What a whole file holds, once every record and their order have been checked.
 struct summary {
@@ -107,6 +149,10 @@ struct summary {
   std::uint64_t records = 0;
   bool has_end = false;
   end_reason end = end_reason::exit;
+  // Where a file cut inside a record ends: it plays up to its last whole record.
+  bool cut = false;
+  std::size_t whole_bytes = 0;  // the header and the whole records
+  std::string cut_message;
 };
 bool check_recording(std::span<const std::uint8_t> file, int rules_version, summary& s, std::string& error);
 

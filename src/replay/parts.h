@@ -6,18 +6,29 @@
 #include <cstdint>
 
 #include "replay/format.h"
+#include "replay/session.h"
 #include "replay/tap.h"
 
 namespace pc::replay::part {
 
-// recorder.cpp
+// progress.cpp: where the game is (where() of session.h), kept by the tap.
+progress& progress_now();
+void progress_reset();
+
+// recorder.cpp (it needs neither the tap nor the player, nor a host)
 bool recording();
-void record_poll(int answer);
+void record_poll(int answer, std::uint64_t now_ms);
 void record_key(int byte, std::uint64_t waited_ms);
 void record_clock(long seconds);
 void record_display(const display_info& d);
 void record_match(const match_settings& s);
 void record_outcome(const outcome_info& o);
+void record_state(state_point point);
+void record_wait_begins(std::uint64_t (*now_ms)());
+void record_wait_ends();
+void record_program_ends(end_reason reason);
+void record_break_begins();
+void set_state_source(state_info (*source)(state_point));
 void recorder_reset();
 
 // player.cpp
@@ -28,6 +39,9 @@ long play_clock();
 void play_display(const display_info& d);
 void play_match(const match_settings& s);
 void play_outcome(const outcome_info& o);
+void play_state(state_point point);
+void play_wait_begins(const live_keyboard* live);
+void play_program_ends();
 void player_reset();
 
 }  // namespace pc::replay::part

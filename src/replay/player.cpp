@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "replay/tap.h"
 #include "replay/session.h"
 #include "pc/timing.h"
+#include "replay/state_hash.h"
 
 namespace pc::replay {
 namespace {
@@ -32,6 +34,9 @@ struct player {
   std::size_t pos = 0;
   std::uint64_t polls_left = 0;  // of the run of empty polls being answered
   bool after_zero = false;       // the live key just read was an extended key's 0
+  int version = format_version_1;
+  std::uint32_t waits = 0;       // delays begun since the last question answered
+  bool ending = false;           // the end mark is being played: its own waits pass by
 };
 player p;
 
@@ -39,6 +44,15 @@ std::string place() {
   const progress& w = where();
   if (!w.in_match) return w.matches == 0 ? "before the first match" : "after match " + std::to_string(w.matches);
   return "in match " + std::to_string(w.matches) + " at tick " + std::to_string(w.match_ticks);
+}
+
+// Version 2's way to say where a playback parts from its recording.
+std::string point() {
+  const progress& w = where();
+  if (!w.in_match)
+    return w.matches == 0 ? "before the first match" : "after match " + std::to_string(w.matches) + ", tick 0";
+  return "match " + std::to_string(w.matches) + ", round " + std::to_string(w.rounds) + ", tick " +
+         std::to_string(w.match_ticks);
 }
 
 [[noreturn]] void stop(stop_kind kind, const std::string& message) {
@@ -56,31 +70,115 @@ const char* name_of(tag t) {
     case tag::match: return "a match start";
     case tag::outcome: return "a match end";
     case tag::end: return "the end mark";
+    case tag::state: return "a state record";
   }
   return "a record";
 }
 
+[[noreturn]] void game_differs(const std::string& why) {
+  stop(stop_kind::diverged, point() + ": the game differs from the recording (" + why + ")");
+}
+
+[[noreturn]] void ran_out() {
+  if (p.sum.cut) stop(stop_kind::ran_out, point() + ": " + p.sum.cut_message + "; it plays up to there");
+  stop(stop_kind::ran_out, "the recording ends early, " + place() + ", with no end mark (it was cut off)");
+}
+
+// The record at the read position, without taking it; records of a later version are
+// passed by. False at the end of the file.
+bool peek_from(std::size_t from, event& e, std::size_t& after) {
+  after = from;
+  while (after < p.file.size()) {
+    std::string error;
+    if (!read_event(p.file, after, e, error, p.version)) stop(stop_kind::diverged, error);
+    if (!e.skipped) return true;
+  }
+  return false;
+}
+bool peek(event& e, std::size_t& after) { return peek_from(p.pos, e, after); }
+
+std::string hash_words(std::uint64_t h) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// A state record against the game's state now.
+void check_state(const event& e, state_point point_expected) {
+  const progress& w = where();
+  const state_info expect{point_expected, w.matches, w.in_match ? w.rounds : 0, w.in_match ? w.match_ticks : 0,
+                          ::replay::state_hash(::replay::last_tick_records())};
+  const state_info& r = e.state;
+  if (r.point != expect.point || r.match != expect.match || r.round != expect.round || r.tick != expect.tick)
+    game_differs("the recording's state record at byte " + std::to_string(e.offset) + " is of match " +
+                 std::to_string(r.match) + ", round " + std::to_string(r.round) + ", tick " + std::to_string(r.tick));
+  if (r.hash != expect.hash)
+    game_differs("state hash " + hash_words(expect.hash) + ", the recording's " + hash_words(r.hash));
+}
+
+// The end mark reached: the playback stops as the recorded program did.
+[[noreturn]] void play_end_mark(const event& e) {
+  p.pos = e.offset;  // every later question stops here again
+  if (e.reason == end_reason::exit)
+    stop(stop_kind::diverged, p.version >= 2 ? point() + ": the game differs from the recording (it goes on where the recorded program ended)"
+                                             : "the game goes on where the recorded program ended, " + place());
+  stop(stop_kind::ended,
+       std::string("the recording ends here, where the program was ended by ") + describe(e.reason) + ", " + place());
+}
+
+// Version 2: the state record before an end mark, then the end mark.
+[[noreturn]] void play_end(const event& first, std::size_t after) {
+  event e = first;
+  if (e.kind == tag::state) {
+    if (e.state.point != state_point::end) game_differs("the recording has the state of a round's end there");
+    check_state(e, state_point::end);
+    p.pos = after;
+    if (!peek(e, after)) ran_out();
+    if (e.kind != tag::end) game_differs("no end mark after the end's state record");
+  }
+  play_end_mark(e);
+}
+
 // The next record; at the end of the file or at the end mark the playback stops.
 event next() {
-  if (p.pos >= p.file.size())
-    stop(stop_kind::ran_out, "the recording ends early, " + place() + ", with no end mark (it was cut off)");
   event e;
-  std::string error;
-  if (!read_event(p.file, p.pos, e, error)) stop(stop_kind::diverged, error);
+  std::size_t after = 0;
+  if (!peek(e, after)) ran_out();
+  if (p.version >= 2 && (e.kind == tag::end || (e.kind == tag::state && e.state.point == state_point::end))) {
+    const end_info* mark = nullptr;
+    event m = e;
+    std::size_t after_mark = after;
+    if (e.kind == tag::state && !peek_from(after, m, after_mark)) ran_out();
+    if (m.kind == tag::end) mark = &m.end;
+    // Ended in a wait that has not come yet, or after more waits than the game made.
+    if (mark && (mark->place == end_place::in_wait || mark->waits > p.waits))
+      game_differs("the recorded program ended in a wait, the game asks the platform something first");
+    play_end(e, after);
+  }
+  p.pos = after;
   if (e.kind == tag::end) {
-    p.pos = e.offset;  // every later question stops here again
-    if (e.reason == end_reason::exit)
-      stop(stop_kind::diverged, "the game goes on where the recorded program ended, " + place());
-    stop(stop_kind::ended,
-         std::string("the recording ends here, where the program was ended by ") + describe(e.reason) + ", " +
-             place());
+    play_end_mark(e);
   }
   return e;
 }
 
 [[noreturn]] void differs(const event& e, const char* asked) {
+  if (p.version >= 2)
+    game_differs(std::string("it ") + asked + " where the recording has " + name_of(e.kind) + " at byte " +
+                 std::to_string(e.offset));
   stop(stop_kind::diverged, std::string("the game ") + asked + " where the recording has " + name_of(e.kind) +
                                 " (byte " + std::to_string(e.offset) + "), " + place());
+}
+
+// The game's own answer differs from the recorded one (display, settings, outcome).
+[[noreturn]] void differs_because(const std::string& why) {
+  if (p.version >= 2) game_differs(why);
+  stop(stop_kind::diverged, why);
+}
+
+[[noreturn]] void differs_in_polls(const char* what) {
+  if (p.version >= 2) game_differs(std::string(what) + " where the recording has keyboard polls");
+  stop(stop_kind::diverged, std::string(what) + " where the recording has keyboard polls, " + place());
 }
 
 // Live keys in the window are read and dropped; Escape stops the playback.
@@ -125,6 +223,8 @@ void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_o
   p.sum = s;
   p.options = std::move(options);
   p.pos = s.head.size;
+  p.version = s.head.format_version;
+  if (s.cut) p.file.resize(s.whole_bytes);
   p.active = true;
 }
 
@@ -169,10 +269,12 @@ bool playing() { return p.active; }
 int play_kbhit(const live_keyboard& live) {
   if (p.options.live_keys) drain_live(live);
   if (p.polls_left > 0) {
+    p.waits = 0;
     --p.polls_left;
     return 0;
   }
   const event e = next();
+  p.waits = 0;
   if (e.kind == tag::polls) {
     p.polls_left = e.polls - 1;
     return 0;
@@ -183,8 +285,9 @@ int play_kbhit(const live_keyboard& live) {
 
 int play_getch(const live_keyboard& live) {
   if (p.options.live_keys) drain_live(live);
-  if (p.polls_left > 0) stop(stop_kind::diverged, "the game reads a key where the recording has keyboard polls, " + place());
+  if (p.polls_left > 0) differs_in_polls("the game reads a key");
   const event e = next();
+  p.waits = 0;
   if (e.kind != tag::key) differs(e, "reads a key");
   if (p.options.live_keys)
     wait_in_window(live, e.wait_ms);
@@ -194,15 +297,17 @@ int play_getch(const live_keyboard& live) {
 }
 
 long play_clock() {
-  if (p.polls_left > 0) stop(stop_kind::diverged, "the game reads the clock where the recording has keyboard polls, " + place());
+  if (p.polls_left > 0) differs_in_polls("the game reads the clock");
   const event e = next();
+  p.waits = 0;
   if (e.kind != tag::clock) differs(e, "reads the clock");
   return static_cast<long>(e.clock);
 }
 
 void play_display(const display_info& d) {
-  if (p.polls_left > 0) stop(stop_kind::diverged, "the game opens the display where the recording has keyboard polls");
+  if (p.polls_left > 0) differs_in_polls("the game opens the display");
   const event e = next();
+  p.waits = 0;
   if (e.kind != tag::display) differs(e, "opens the display");
   const display_info& r = e.display;
   if (r.ok != d.ok || r.width != d.width || r.height != d.height || r.max_colour != d.max_colour) {
@@ -211,34 +316,92 @@ void play_display(const display_info& d) {
                         std::to_string(x.max_colour + 1) + " colours"
                   : std::string("no display");
     };
-    if (!d.ok)
-      stop(stop_kind::diverged, "no display can be opened here to play it back on; it was recorded on " + text(r));
-    stop(stop_kind::diverged, "the display is " + text(d) + ", the recording was made on " + text(r));
+    // Not the game differing: this machine has no display to play it on.
+    if (!d.ok) stop(stop_kind::diverged, "no display can be opened here to play it back on; it was recorded on " + text(r));
+    differs_because("the display is " + text(d) + ", the recording was made on " + text(r));
   }
 }
 
 void play_match(const match_settings& s) {
-  if (p.polls_left > 0) stop(stop_kind::diverged, "a match begins where the recording has keyboard polls, " + place());
+  if (p.polls_left > 0) differs_in_polls("a match begins");
   const event e = next();
   if (e.kind != tag::match) differs(e, "begins a match");
   const match_settings& r = e.match;
   if (r.sound_on != s.sound_on || r.arena_size != s.arena_size || r.obstacle_level != s.obstacle_level ||
       r.speed_level != s.speed_level || r.slow_points_on != s.slow_points_on || r.control_mode != s.control_mode ||
       r.tick_delay != s.tick_delay)
-    stop(stop_kind::diverged, "match " + std::to_string(where().matches) + " begins with " + settings_text(s) +
-                                  ", the recording with " + settings_text(r));
+    differs_because("match " + std::to_string(where().matches) + " begins with " + settings_text(s) +
+                    ", the recording with " + settings_text(r));
 }
 
 void play_outcome(const outcome_info& o) {
-  if (p.polls_left > 0) stop(stop_kind::diverged, "a match ends where the recording has keyboard polls, " + place());
+  if (p.polls_left > 0) differs_in_polls("a match ends");
   const event e = next();
   if (e.kind != tag::outcome) differs(e, "ends a match");
   const outcome_info& r = e.outcome;
   if (r.green_score != o.green_score || r.blue_score != o.blue_score || r.ticks != o.ticks)
-    stop(stop_kind::diverged, "match " + std::to_string(where().matches) + " ends " + std::to_string(o.green_score) +
+    differs_because("match " + std::to_string(where().matches) + " ends " + std::to_string(o.green_score) +
                                   ":" + std::to_string(o.blue_score) + " after " + std::to_string(o.ticks) +
                                   " ticks, the recording " + std::to_string(r.green_score) + ":" +
                                   std::to_string(r.blue_score) + " after " + std::to_string(r.ticks));
+}
+
+void play_state(state_point point_now) {
+  if (p.version < 2) return;
+  if (p.polls_left > 0) differs_in_polls("a state is hashed");
+  const event e = next();
+  if (e.kind != tag::state) differs(e, "hashes its state");
+  check_state(e, point_now);
+}
+
+void play_wait_begins(const live_keyboard* live) {
+  if (p.ending || p.version < 2) return;
+  ++p.waits;
+  if (p.polls_left > 0) return;
+  event e;
+  std::size_t after = 0;
+  if (!peek(e, after)) return;
+  event m = e;
+  std::size_t after_mark = after;
+  if (m.kind == tag::state && (m.state.point != state_point::end || !peek_from(after, m, after_mark))) return;
+  if (m.kind != tag::end) return;
+  const end_info& mark = m.end;
+  const bool here = mark.place == end_place::in_wait ? mark.waits == p.waits : mark.waits + 1 == p.waits;
+  if (!here) return;
+  if (mark.reason == end_reason::exit && mark.place == end_place::in_wait)
+    game_differs("the recorded program ended normally, in a wait");
+  // The wait in progress, as far as it went; the screen is the one it showed.
+  p.ending = true;
+  if (mark.place == end_place::in_wait && mark.into_ms > 0) {
+    if (p.options.live_keys && live)
+      wait_in_window(*live, mark.into_ms);
+    else if (p.options.pass_time)
+      p.options.pass_time(mark.into_ms);
+  }
+  play_end(e, after);
+}
+
+void play_program_ends() {
+  if (p.version < 2 || p.ending) return;
+  if (p.polls_left > 0) differs_in_polls("the program ends");
+  event e;
+  std::size_t after = 0;
+  if (!peek(e, after)) ran_out();
+  event m = e;
+  std::size_t after_mark = after;
+  if (m.kind == tag::state && !peek_from(after, m, after_mark)) ran_out();
+  if (m.kind != tag::end || m.end.reason != end_reason::exit)
+    game_differs("the program ends where the recording has " + std::string(name_of(m.kind)) + " at byte " +
+                 std::to_string(m.offset));
+  if (m.end.waits != p.waits || m.end.place != end_place::question)
+    game_differs("the program ends after " + std::to_string(p.waits) + " waits, the recorded one after " +
+                 std::to_string(m.end.waits));
+  if (e.kind == tag::state) {
+    if (e.state.point != state_point::end) game_differs("the recording has the state of a round's end there");
+    check_state(e, state_point::end);
+  }
+  p.pos = after_mark;
+  p.ending = true;
 }
 
 void player_reset() { p = player{}; }

@@ -17,6 +17,7 @@
 #include "pc/process.h"
 #include "pc/screen_memory.h"
 #include "pc/timing.h"
+#include "replay/tap.h"
 #include "replay/recording_file.h"
 #include "rules/rules_version.h"
 
@@ -45,6 +46,7 @@ int end_hold() { pc::exit(hold_status); }
 [[noreturn]] void hold_last_screen(int status) {
   hold_status = status;
   pc::replay::reset();
+  pc::replay::set_exit_status_at_close(status);  // closing the window says how it went too
   pc::ctrlbrk(end_hold);
   bool after_zero = false;
   for (;;) {

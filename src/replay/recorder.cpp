@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The recorder: every record goes to the file in one write(2) as soon as it is known,
-// so a program that is ended without its exit handlers loses nothing but the run of
-// empty keyboard polls since the last record. That run is only a counter (a tick costs
-// no system call); the ways out write it with the end mark.
+// whole or not at all (a write that fails part way is cut back to the record before),
+// so a program ended without its exit handlers loses nothing but the run of empty
+// keyboard polls since the last record, and that run is written at least every
+// flush_polls_ms. The ways out write it with the state hash and the end mark, which says
+// in which wait the program was and how far into it.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,30 +24,53 @@
 namespace pc::replay {
 namespace {
 
+// A power cut or SIGKILL loses at most this much of the empty polls' run.
+constexpr std::uint64_t flush_polls_ms = 100;
+
 // Read by program_ends, which may run in a signal handler: lock-free and plain.
 volatile int file = -1;
 volatile std::sig_atomic_t writing = 0;
 std::atomic<std::uint64_t> pending_polls{0};
+std::atomic<std::uint64_t> file_bytes{0};  // the header and the whole records written
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
+// The waits since the game's last question: how many delays began, and the one in
+// progress (its start on the backend's clock).
+std::atomic<std::uint32_t> waits{0};
+volatile std::sig_atomic_t in_wait = 0;
+std::atomic<std::uint64_t> wait_start_ms{0};
+std::uint64_t (*volatile wait_clock)() = nullptr;
+
+// Ctrl-Break: where the game was as the break began (its handler may draw and wait).
+bool break_held = false;
+state_info break_state;
+std::uint32_t break_waits = 0;
+
+std::uint64_t last_flush_ms = 0;
 std::string file_name;
 bool exit_handler_set = false;
 
-bool write_all(int fd, const record_bytes& r) {
+// Whole or not at all: a write that fails part way is cut back to where it began.
+bool write_whole(int fd, const record_bytes& r) {
   std::size_t done = 0;
   while (done < r.size) {
     const ssize_t n = ::write(fd, r.bytes + done, r.size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
+      if (done > 0 && ::ftruncate(fd, static_cast<off_t>(file_bytes.load())) == 0)
+        ::lseek(fd, static_cast<off_t>(file_bytes.load()), SEEK_SET);
+      errno = err;
       return false;
     }
     done += static_cast<std::size_t>(n);
   }
+  file_bytes.store(file_bytes.load() + r.size);
   return true;
 }
 
 void give_up(int err) {
-  std::fprintf(stderr, "sk: %s: cannot write the recording (%s); the game goes on unrecorded\n",
+  std::fprintf(stderr, "sk: %s: cannot write the recording (%s); it ends at its last whole record and the game goes on unrecorded\n",
                file_name.c_str(), std::strerror(err));
   const int fd = file;
   file = -1;
@@ -60,17 +86,22 @@ void emit(const record_bytes& rec) {
   record_bytes out;
   if (polls > 0) out = encode_polls(polls);
   append(out, rec);
-  const bool ok = write_all(fd, out);
+  const bool ok = write_whole(fd, out);
   pending_polls.store(0, std::memory_order_relaxed);
   writing = 0;
   if (!ok) give_up(errno);
 }
 
-void at_exit() { program_ends(end_reason::exit); }
+// The tap's: the state where the game is now (set as the tap starts; none in a program
+// that has no tap, where nothing is recorded either).
+state_info (*state_source)(state_point) = nullptr;
+state_info state_now(state_point point) { return state_source ? state_source(point) : state_info{point}; }
+
+void at_exit() { part::record_program_ends(end_reason::exit); }
 
 }  // namespace
 
-void program_ends(end_reason reason) {
+void part::record_program_ends(end_reason reason) {
   const int fd = file;
   if (fd < 0) return;
   file = -1;
@@ -79,8 +110,23 @@ void program_ends(end_reason reason) {
   // all; either way the run is not to be written twice.
   const std::uint64_t polls = writing ? 0 : pending_polls.load(std::memory_order_relaxed);
   if (polls > 0) out = encode_polls(polls);
-  append(out, encode_end(reason));
-  write_all(fd, out);
+  end_info e{reason, in_wait ? end_place::in_wait : end_place::question, waits.load(), 0};
+  if (in_wait && wait_clock) {
+    const std::uint64_t now = wait_clock();
+    const std::uint64_t start = wait_start_ms.load();
+    const std::uint64_t into = now > start ? now - start : 0;
+    e.into_ms = static_cast<std::uint32_t>(into > max_wait_length_ms ? max_wait_length_ms : into);
+  }
+  // The state is hashed where the game is not drawing: in a wait, or where the program
+  // itself ends (not a signal in the middle of the game's work, nor a write cut short).
+  if (reason == end_reason::ctrl_break && break_held) {
+    e = end_info{reason, end_place::question, break_waits, 0};
+    append(out, encode_state(break_state));
+  } else if (!writing && (in_wait || reason != end_reason::signal)) {
+    append(out, encode_state(state_now(state_point::end)));
+  }
+  append(out, encode_end(e));
+  write_whole(fd, out);
   ::close(fd);
 }
 
@@ -92,7 +138,8 @@ bool start_recording(const char* path, int rules_version, const char* game_versi
     error = std::strerror(errno);
     return false;
   }
-  if (!write_all(fd, encode_header(rules_version, game_version))) {
+  file_bytes.store(0);
+  if (!write_whole(fd, encode_header(rules_version, game_version))) {
     error = std::strerror(errno);
     ::close(fd);
     return false;
@@ -107,27 +154,64 @@ bool start_recording(const char* path, int rules_version, const char* game_versi
   return true;
 }
 
-void finish_recording(end_reason reason) { program_ends(reason); }
+void finish_recording(end_reason reason) { part::record_program_ends(reason); }
 
 namespace part {
 
 bool recording() { return file >= 0; }
 
-void record_poll(int answer) {
-  if (answer == 0)
-    pending_polls.store(pending_polls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  else
+void record_poll(int answer, std::uint64_t now_ms) {
+  waits.store(0);
+  if (answer != 0) {
     emit(encode_poll_key());
+    last_flush_ms = now_ms;
+    return;
+  }
+  pending_polls.store(pending_polls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (now_ms - last_flush_ms >= flush_polls_ms) {
+    const int fd = file;
+    writing = 1;
+    const bool ok = write_whole(fd, encode_polls(pending_polls.load(std::memory_order_relaxed)));
+    pending_polls.store(0, std::memory_order_relaxed);
+    writing = 0;
+    last_flush_ms = now_ms;
+    if (!ok) give_up(errno);
+  }
 }
 
 void record_key(int byte, std::uint64_t waited_ms) {
+  waits.store(0);
   emit(encode_key(byte, waited_ms > max_wait_ms ? max_wait_ms : static_cast<std::uint32_t>(waited_ms)));
 }
 
-void record_clock(long seconds) { emit(encode_clock(seconds)); }
-void record_display(const display_info& d) { emit(encode_display(d)); }
+void record_clock(long seconds) {
+  waits.store(0);
+  emit(encode_clock(seconds));
+}
+void record_display(const display_info& d) {
+  waits.store(0);
+  emit(encode_display(d));
+}
 void record_match(const match_settings& s) { emit(encode_match(s)); }
 void record_outcome(const outcome_info& o) { emit(encode_outcome(o)); }
+void record_state(state_point point) { emit(encode_state(state_now(point))); }
+
+void record_wait_begins(std::uint64_t (*now_ms)()) {
+  wait_clock = now_ms;
+  wait_start_ms.store(now_ms ? now_ms() : 0);
+  waits.store(waits.load() + 1);
+  in_wait = 1;
+}
+void record_wait_ends() { in_wait = 0; }
+
+void record_break_begins() {
+  if (file < 0) return;
+  break_state = state_now(state_point::end);
+  break_waits = waits.load();
+  break_held = true;
+}
+
+void set_state_source(state_info (*source)(state_point)) { state_source = source; }
 
 void recorder_reset() {
   const int fd = file;
@@ -135,6 +219,10 @@ void recorder_reset() {
   if (fd >= 0) ::close(fd);
   pending_polls.store(0);
   writing = 0;
+  waits.store(0);
+  in_wait = 0;
+  last_flush_ms = 0;
+  break_held = false;
 }
 
 }  // namespace part

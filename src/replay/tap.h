@@ -31,8 +31,21 @@ void round_begins();
 void tick_ends(const sk::match_state& match);
 void match_ends(int green_score, int blue_score);
 
+// delay of every host (through the tap point): the wait in progress, for the end mark.
+void wait_begins(std::uint64_t (*now_ms)());
+void wait_ends();
+
 // The ways out that skip exit handlers (Ctrl-Break's end, a fatal signal): the last run
-// of polls and the end mark go to the file. Async-signal-safe; later calls do nothing.
+// of polls, the state hash and the end mark go to the file. Async-signal-safe; later
+// calls do nothing. A playback's normal end (end_reason::exit) is checked against the
+// recording's.
 void program_ends(end_reason reason);
+// Just before the game's Ctrl-Break handler runs: the state the break's end mark keeps.
+void break_begins();
+
+// The exit status when the window is closed: that of the playback shown (2 after one
+// that failed), else 0.
+int exit_status_at_close();
+void set_exit_status_at_close(int status);
 
 }  // namespace pc::replay

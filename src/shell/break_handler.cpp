@@ -2,6 +2,7 @@
 #include "pc/console.h"
 #include "pc/graphics.h"
 #include "shell/flow.h"
+#include "rules/texts.h"
 
 namespace sk {
 
@@ -10,7 +11,7 @@ namespace sk {
 int c_break() {
   pc::cleardevice();
   pc::textmode(3);
-  pc::printf("Control-Break stisknut.  Program je prerusen...\n");
+  pc::printf("%s", texts().break_message);
   // 0 ends the program here and now: no closing sweep, no farewell screen.
   return 0;
 }

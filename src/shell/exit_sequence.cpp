@@ -10,6 +10,7 @@
 #include "rules/discard_waiting_keys.h"
 #include "shell/flow.h"
 #include "sound/tones.h"
+#include "rules/texts.h"
 
 namespace sk {
 
@@ -25,24 +26,13 @@ constexpr std::array<char, band_length + 1> make_band() {
 }
 constexpr std::array<char, band_length + 1> band = make_band();
 
-struct farewell_line {
-  int colour;
-  const char* text;
-};
-
-// Each line is 55 characters, so it covers columns 13 to 67 and leaves the band around it.
-constexpr farewell_line farewell_lines[6] = {
-    {9, "                   STEZKOVKA+ v. 2.0                   "},
-    {12, "       Dekujeme, ze jste si zahrali STEZKOVKU+.        "},
-    {14, "       Hru muzete volne sirit a davat kamaradum,       "},
-    {14, "        jen ji prosim nemente a sirte ji celou.        "},
-    {14, "   Napady a pripominky k dalsi verzi autori uvitaji.   "},
-    {10, "        Hru muzete znovu spustit napsanim 'sk'         "},
-};
+// Each line (texts().farewell) is 55 characters, so it covers columns 13 to 67 and
+// leaves the band around it.
+constexpr int farewell_colours[6] = {9, 12, 14, 14, 14, 10};
 
 }  // namespace
 
-const char* farewell_line_text(int index) { return farewell_lines[index].text; }
+const char* farewell_line_text(int index) { return texts().farewell[index]; }
 
 void run_exit_sequence(std::int16_t sound_on) {
   closing_sweep(sound_on);
@@ -55,9 +45,9 @@ void run_exit_sequence(std::int16_t sound_on) {
   pc::cprintf("%s", band.data());
 
   for (int i = 0; i < 6; ++i) {
-    pc::textcolor(farewell_lines[i].colour);
+    pc::textcolor(farewell_colours[i]);
     pc::gotoxy(13, 4 + i);
-    pc::cprintf("%s", farewell_lines[i].text);
+    pc::cprintf("%s", texts().farewell[i]);
   }
 
   pc::textcolor(7);

@@ -10,13 +10,14 @@
 #include "pc/timing.h"
 #include "shell/flow.h"
 #include "rules/layout.h"
+#include "rules/texts.h"
 
 namespace sk {
 
 namespace {
 
 [[noreturn]] void wait_key_and_quit() {
-  pc::printf("Stisknete nejakou klavesu...");
+  pc::printf("%s", texts().press_any_key);
   pc::getch();
   pc::exit(1);
 }
@@ -25,7 +26,7 @@ namespace {
 
 void start_up(game_settings& settings) {
   pc::ctrlbrk(c_break);
-  pc::printf("\r\nLoading Stezkovka+....");
+  pc::printf("%s", texts().loading);
   pc::delay(500);
 
   int driver = 0;  // detect the adapter
@@ -35,15 +36,12 @@ void start_up(game_settings& settings) {
 
   const int result = pc::graphresult();
   if (result != 0) {
-    pc::printf("Graficka chyba: %s\n", pc::grapherrormsg(result));
+    pc::printf("%s%s\n", texts().graphics_error, pc::grapherrormsg(result));
     wait_key_and_quit();
   }
   // Only a two-colour mode is refused; the graphics mode is left set on this path.
   if (pc::getmaxcolor() == 1) {
-    pc::printf("Bohuzel hra v teto verzi nepodporuje graficke adaptery s\n\r");
-    pc::printf("moznosti zobrazeni mene jak 16 barev (CGA, Hercules atd.).\n\r");
-    pc::printf("Hra potrebuje graficky adapter EGA nebo VGA a displej,\n\r");
-    pc::printf("ktery umi zobrazit alespon 16 barev najednou.\n\r");
+    for (const char* line : texts().adapter_refused) pc::printf("%s", line);
     wait_key_and_quit();
   }
 

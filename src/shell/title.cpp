@@ -3,6 +3,7 @@
 #include "pc/timing.h"
 #include "shell/flow.h"
 #include "rules/layout.h"
+#include "rules/texts.h"
 
 namespace sk {
 
@@ -12,7 +13,7 @@ void show_title() {
   // Each pass lays the same glyphs over the last: black first, white at the end.
   for (int colour = 0; colour <= 15; ++colour) {
     pc::setcolor(colour);
-    pc::outtextxy(13 * unit_x, 50 * unit_y, "STEZKOVKA+");
+    pc::outtextxy(13 * unit_x, 50 * unit_y, texts().game_name);
     pc::delay(50);
   }
 }

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
       const replay_support::run_result live = replay_support::run_live(s, recording, false);
       replay::fast_result fast;
       const replay_support::run_result played = replay_support::run_playback(recording, false, &fast);
-      bool same = played.screen == live.screen && played.matches.size() == live.matches.size();
+      bool same = replay::exit_status(fast) == 0 && played.screen == live.screen && played.matches.size() == live.matches.size();
       for (std::size_t i = 0; same && i < live.matches.size(); ++i) {
         const replay::match_result &a = live.matches[i], &b = played.matches[i];
         same = a.green_score == b.green_score && a.blue_score == b.blue_score && a.ticks == b.ticks &&

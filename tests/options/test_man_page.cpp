@@ -133,7 +133,7 @@ TEST(ManPage, OptionsAreThoseOfHelp) {
   EXPECT_GE(help.size(), 10u) << "the usage lists the options";
   EXPECT_EQ(man, help);
   // And the parser takes each of them, with a sample for its argument.
-  const std::pair<const char*, const char*> samples[] = {{" N", "=2"}, {"=WHERE", "=window"}, {" FILE", "=f"}};
+  const std::pair<const char*, const char*> samples[] = {{" N", "=2"}, {"=WHERE", "=window"}, {" FILE", "=f"}, {" CODE", "=en"}};
   for (const std::string& o : help) {
     std::string arg = o;
     for (const auto& [placeholder, sample] : samples)
@@ -168,7 +168,7 @@ TEST(ManPage, FilesAndEnvironmentAgreeWithHelpAndTheParser) {
     launch::launch_options o;
     EXPECT_TRUE(launch::read_settings_file(name + " = " + value + "\n", "sk.conf", o).empty()) << name;
   }
-  EXPECT_EQ(settings, 4);
+  EXPECT_EQ(settings, 5);
 }
 
 }  // namespace

@@ -130,4 +130,32 @@ TEST(SettingsFile, WhereItLives) {
   EXPECT_EQ(launch::settings_file_path(nullptr, nullptr), "");
 }
 
+// The language of the game's texts: a code there is a table for, else one clear line.
+TEST(CommandLine, LanguageIsACodeOfTheTables) {
+  EXPECT_TRUE(parse({}).options.way.language.empty());
+  parsed p = parse({"--language", "en"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.way.language, "en");
+  p = parse({"--language=cs"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.way.language, "cs");
+  for (const char* bad : {"--language=de", "--language=EN", "--language="}) {
+    p = parse({bad});
+    EXPECT_FALSE(p.ok) << bad;
+    EXPECT_NE(p.error.find("--language is one of cs, en"), std::string::npos) << p.error;
+  }
+  p = parse({"--language"});
+  EXPECT_FALSE(p.ok);
+}
+
+TEST(SettingsFile, LanguageSetsTheTextsAndABadOneIsWarnedOf) {
+  launch_options o;
+  EXPECT_TRUE(launch::read_settings_file("language = en\n", "sk.conf", o).empty());
+  EXPECT_EQ(o.way.language, "en");
+  const auto warnings = launch::read_settings_file("language = klingon\n", "sk.conf", o);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "sk.conf:1: language is one of cs, en, not 'klingon'");
+  EXPECT_EQ(o.way.language, "en") << "a bad line leaves the setting as it was";
+}
+
 }  // namespace

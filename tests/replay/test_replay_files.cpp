@@ -48,8 +48,9 @@ std::size_t first(const bytes& file, pc::replay::tag kind) {
   return 0;
 }
 
+// Version 1's header: these hostile files are of version 1, whose records have no length.
 bytes header_only() {
-  const pc::replay::record_bytes h = pc::replay::encode_header(sk::rules_version, "2.0");
+  const pc::replay::record_bytes h = pc::replay::encode_header_v1(sk::rules_version, "2.0");
   return bytes(h.bytes, h.bytes + h.size);
 }
 
@@ -84,13 +85,23 @@ const bad_file bad_files[] = {
        return b;
      },
      "not a recording"},
-    {"format-version-2",
+    {"format-version-0",
      [] {
        bytes b = header_only();
-       b[8] = 2;
+       b[8] = 0;
        return b;
      },
-     "format version 2, but this program reads format version 1"},
+     "format version 0, which no program writes"},
+    {"format-version-3-for-version-3-players",
+     [] {
+       bytes b = header_only();
+       b[8] = 3;
+       b.push_back(3);  // the oldest player: version 3
+       b.push_back(0);
+       b.push_back(0);  // no header fields more
+       return b;
+     },
+     "format version 3, which needs a player of format version 3 or later; this program plays format versions 1 to 2"},
     {"other-rules",
      [] {
        bytes b = golden("two-humans");

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "pc/breaks.h"
 #include "pc/backend.h"
+#include "pc/break_runner.h"
+#include "pc/breaks.h"
+#include "pc/key_buffer.h"
 #include "pc/tap_point.h"
 #include "pc/screen_memory.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
 #include "pc/speaker.h"
+#include "pc/square_wave.h"
 #include "pc/timing.h"
 
 namespace pc {
@@ -25,33 +28,20 @@ struct scripted_key {
   int scan;
 };
 
-struct buffered_key {
-  int ascii;
-  int scan;
-};
-
 struct pending_break {
   std::uint64_t at_ms;
   bool delivered;
 };
-
-// The PC keyboard buffer holds 15 keys.
-constexpr int buffer_size = 15;
 
 struct machine_state {
   headless::machine config;
   std::uint64_t now = 0;
   std::vector<scripted_key> script;  // ordered by time
   std::size_t next_key = 0;          // first key of the script not yet arrived
-  buffered_key buffer[buffer_size] = {};
-  int head = 0;
-  int count = 0;
-  int pending_byte = -1;  // an extended key's scan code, given at the next getch
+  detail::key_buffer keys;  // the PC's own buffer, as every host keeps it
   std::vector<pending_break> breaks;
-  break_handler handler = nullptr;
   std::vector<headless::speaker_event> speaker;
-  bool speaker_on = false;
-  unsigned divisor = 0;
+  detail::speaker_state speaker_now;  // the PC's own rule of sound and nosound
   std::string out;
   std::function<void(std::uint16_t)> observer;
   std::function<void()> break_observer;
@@ -64,14 +54,14 @@ machine_state& m() {
 
 void record_stdout(const char* bytes, std::size_t n) { m().out.append(bytes, n); }
 
-// Keys whose time has come go into the buffer; one that finds it full is lost.
+// Keys whose time has come go into the buffer; one that finds it full is lost. A key
+// with no character is an extended key: getch gives 0, then its scan code.
 void arrive_keys() {
   machine_state& s = m();
   while (s.next_key < s.script.size() && s.script[s.next_key].at_ms <= s.now) {
     const scripted_key& k = s.script[s.next_key++];
-    if (s.count == buffer_size) continue;
-    s.buffer[(s.head + s.count) % buffer_size] = buffered_key{k.ascii, k.scan};
-    ++s.count;
+    const bool extended = k.ascii == 0;
+    detail::key_push(s.keys, detail::key_code{extended, static_cast<std::uint8_t>(extended ? k.scan : k.ascii)});
   }
 }
 
@@ -82,15 +72,6 @@ void add_key(std::uint64_t at_ms, int ascii, int scan) {
       s.script.begin() + static_cast<std::ptrdiff_t>(s.next_key), s.script.end(), at_ms,
       [](std::uint64_t t, const scripted_key& k) { return t < k.at_ms; });
   s.script.insert(pos, scripted_key{at_ms, ascii & 0xFF, scan & 0xFF});
-}
-
-int take_key() {
-  machine_state& s = m();
-  const buffered_key k = s.buffer[s.head];
-  s.head = (s.head + 1) % buffer_size;
-  --s.count;
-  if (k.ascii == 0) s.pending_byte = k.scan;
-  return k.ascii;
 }
 
 // Sets the recorder as soon as the backend is linked in, even before the first reset.
@@ -110,14 +91,11 @@ void reset(const machine& config) {
   s.now = 0;
   s.script.clear();
   s.next_key = 0;
-  s.head = 0;
-  s.count = 0;
-  s.pending_byte = -1;
+  detail::key_clear(s.keys);
   s.breaks.clear();
-  s.handler = nullptr;
+  detail::set_break_handler(nullptr);
   s.speaker.clear();
-  s.speaker_on = false;
-  s.divisor = 0;
+  s.speaker_now = detail::speaker_state{};
   s.out.clear();
   s.observer = nullptr;
   s.break_observer = nullptr;
@@ -143,8 +121,8 @@ std::uint64_t now_ms() { return m().now; }
 
 const std::vector<speaker_event>& speaker_log() { return m().speaker; }
 void clear_speaker_log() { m().speaker.clear(); }
-bool speaker_on() { return m().speaker_on; }
-unsigned speaker_divisor() { return m().divisor; }
+bool speaker_on() { return m().speaker_now.on; }
+unsigned speaker_divisor() { return m().speaker_now.divisor; }
 
 const std::string& stdout_text() { return m().out; }
 
@@ -160,8 +138,8 @@ void pass_time(std::uint32_t ms) {
 }
 
 int keys_waiting() {
-  const machine_state& s = m();
-  return s.count + (s.pending_byte >= 0 ? 1 : 0);
+  const detail::key_buffer& k = m().keys;
+  return k.count + (k.pending_scan >= 0 ? 1 : 0);
 }
 
 }  // namespace headless
@@ -198,36 +176,33 @@ namespace {
 int live_kbhit() {
   machine_state& s = m();
   arrive_keys();
-  if (s.handler) {
+  if (detail::installed_break_handler()) {
     for (pending_break& b : s.breaks) {
       if (b.delivered || b.at_ms > s.now) continue;
       b.delivered = true;
       if (s.break_observer) s.break_observer();
-      if (s.handler() == 0) {
+      bool pending = true;
+      if (detail::run_break_handler(pending) == detail::break_outcome::end) {
         tap::program_ends(tap::program_end::ctrl_break);
         throw headless::program_end{0, true, false};
       }
       break;
     }
   }
-  return (s.pending_byte >= 0 || s.count > 0) ? 1 : 0;
+  return detail::key_waiting(s.keys) ? 1 : 0;
 }
 
 int live_getch() {
   machine_state& s = m();
-  if (s.pending_byte >= 0) {
-    const int b = s.pending_byte;
-    s.pending_byte = -1;
-    return b;
-  }
+  if (s.keys.pending_scan >= 0) return detail::key_pop_byte(s.keys);
   arrive_keys();
-  if (s.count == 0) {
+  if (s.keys.count == 0) {
     if (s.next_key >= s.script.size()) throw headless::program_end{-1, false, true};
     // Waiting for a key: the clock runs on to the moment it is pressed.
     s.now = std::max(s.now, s.script[s.next_key].at_ms);
     arrive_keys();
   }
-  return take_key();
+  return detail::key_pop_byte(s.keys);
 }
 
 constexpr tap::live_keyboard live{live_kbhit, live_getch, headless::now_ms};
@@ -239,27 +214,26 @@ int getch() { return tap::getch(live); }
 
 void delay(std::uint16_t ms) {
   machine_state& s = m();
+  tap::wait_begins(headless::now_ms);
   if (s.observer) s.observer(ms);
   s.now += ms;
   arrive_keys();
+  tap::wait_ends();
 }
 
 void sound(std::uint16_t f) {
   machine_state& s = m();
   s.speaker.push_back(headless::speaker_event{s.now, true, f});
-  // Below 19 Hz the timer divisor would not fit: the speaker is left as it is.
-  if (f <= 18) return;
-  s.speaker_on = true;
-  s.divisor = 1193181u / f;
+  s.speaker_now = detail::after_sound(s.speaker_now, f);
 }
 
 void nosound() {
   machine_state& s = m();
   s.speaker.push_back(headless::speaker_event{s.now, false, 0});
-  s.speaker_on = false;
+  s.speaker_now = detail::after_nosound(s.speaker_now);
 }
 
-void ctrlbrk(break_handler handler) { m().handler = handler; }
+void ctrlbrk(break_handler handler) { detail::set_break_handler(handler); }
 
 void exit(int code) {
   tap::program_ends(tap::program_end::exit);

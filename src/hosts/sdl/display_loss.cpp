@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/display_loss.h"
 
+#include "pc/tap_point.h"
 #include "hosts/sdl/terminal.h"
 
 #include <SDL2/SDL_syswm.h>
@@ -22,6 +23,7 @@ XErrorHandler previous_error_handler = nullptr;
 bool watching = false;
 
 [[noreturn]] void display_lost(const char* how) {
+  pc::tap::program_ends(pc::tap::program_end::display_lost);  // a recording plays to here
   terminal_restore();
   terminal_end_line();
   std::fprintf(stderr, "Displej %s je ztracen: %s.\n", display_name, how);

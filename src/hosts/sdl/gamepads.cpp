@@ -5,6 +5,7 @@
 
 #include "pc/input_hint_state.h"
 #include "pc/pad_keys.h"
+#include "pc/pad_seats.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/window.h"
 
@@ -12,45 +13,48 @@ namespace pc::sdl {
 namespace {
 
 using pc::detail::pad_button;
-using pc::detail::pad_player;
 
-constexpr std::uint8_t escape_byte = 27;
-
-// Place 0 is green's pad, place 1 blue's.
-struct pad_place {
-  SDL_GameController* controller = nullptr;
-  SDL_JoystickID id = -1;
-  pc::detail::stick_state stick;
-};
-pad_place places[2];
+// Who sits where (pc/pad_seats.h), by SDL's instance ids; each seat's open controller.
+pc::detail::pad_seats seats;
+SDL_GameController* controllers[pc::detail::pad_seat_count] = {};
 bool listening = false;
 
-int place_of(SDL_JoystickID id) {
-  for (int i = 0; i < 2; ++i)
-    if (places[i].controller && places[i].id == id) return i;
+int device_of(SDL_JoystickID id) {
+  for (int d = 0; d < SDL_NumJoysticks(); ++d)
+    if (SDL_JoystickGetDeviceInstanceID(d) == id) return d;
   return -1;
+}
+
+void let_go(SDL_JoystickID id);
+
+// Pad `id` took `seat`: open it; one that cannot be opened gives the seat up again.
+void open_seat(int seat, SDL_JoystickID id) {
+  const int device = device_of(id);
+  SDL_GameController* c = device >= 0 ? SDL_GameControllerOpen(device) : nullptr;
+  controllers[seat] = c;
+  if (!c) let_go(id);
 }
 
 void take(int device_index) {
   if (!SDL_IsGameController(device_index)) return;
   const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
-  if (id < 0 || place_of(id) >= 0) return;
-  for (pad_place& p : places) {
-    if (p.controller) continue;
-    SDL_GameController* c = SDL_GameControllerOpen(device_index);
-    if (!c) return;
-    p = pad_place{c, id, {}};
-    return;
-  }
+  if (id < 0 || pc::detail::pad_seat_of(seats, id) >= 0) return;
+  const int seat = pc::detail::pad_arrived(seats, id);
+  if (seat >= 0) open_seat(seat, id);
 }
 
 void let_go(SDL_JoystickID id) {
-  const int i = place_of(id);
-  if (i < 0) return;
-  SDL_GameControllerClose(places[i].controller);
-  places[i] = pad_place{};
+  const int seat = pc::detail::pad_seat_of(seats, id);
+  if (seat >= 0 && controllers[seat]) SDL_GameControllerClose(controllers[seat]);
+  if (seat >= 0) controllers[seat] = nullptr;
   // A pad that was waiting for a place takes this one.
-  for (int d = 0; d < SDL_NumJoysticks(); ++d) take(d);
+  const int next = pc::detail::pad_left(seats, id);
+  if (next != pc::detail::no_pad) open_seat(seat, next);
+}
+
+int place_of(SDL_JoystickID id) {
+  const int seat = pc::detail::pad_seat_of(seats, id);
+  return seat >= 0 && controllers[seat] ? seat : -1;
 }
 
 pad_button button_of(std::uint8_t b) {
@@ -71,20 +75,10 @@ pad_button button_of(std::uint8_t b) {
   }
 }
 
-// The last key waiting in the buffer, not yet read, is an Escape.
-bool escape_waiting(const pc::detail::key_buffer& keys) {
-  if (keys.count == 0) return false;
-  const pc::detail::key_code& last = keys.keys[(keys.head + keys.count - 1) % pc::detail::key_buffer_size];
-  return !last.extended && last.value == escape_byte;
-}
-
 void press(int place, pad_button button) {
   if (button == pad_button::other) return;
   if (pause_ends_with_key()) return;  // the key that ends a pause is swallowed
-  const pad_player player = place == 0 ? pad_player::green : pad_player::blue;
-  const auto context = pc::detail::pad_context_of(pc::detail::input_hinted(), escape_waiting(input().keys));
-  const int key_place = pc::detail::pad_key_place(player, button, context);
-  if (key_place != 0) pc::detail::key_push_all(input().keys, pc::detail::pc_key(key_place, 0));
+  pc::detail::key_push_all(input().keys, pc::detail::pad_press_keys(input().keys, place, button));
 }
 
 }  // namespace
@@ -96,13 +90,16 @@ void gamepads_open() {
 
 void gamepads_close() {
   if (!listening) return;
-  for (pad_place& p : places) {
-    if (p.controller) SDL_GameControllerClose(p.controller);
-    p = pad_place{};
+  for (SDL_GameController*& c : controllers) {
+    if (c) SDL_GameControllerClose(c);
+    c = nullptr;
   }
+  seats = pc::detail::pad_seats{};
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   listening = false;
 }
+
+bool gamepads_polled() { return listening && SDL_NumJoysticks() > 0; }
 
 bool gamepad_takes(const SDL_Event& e) {
   switch (e.type) {
@@ -118,9 +115,9 @@ bool gamepad_takes(const SDL_Event& e) {
       if (i < 0) return true;
       using pc::detail::stick_axis;
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-        press(i, pc::detail::stick_moved(places[i].stick, stick_axis::x, e.caxis.value));
+        press(i, pc::detail::stick_moved(seats.sticks[i], stick_axis::x, e.caxis.value));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-        press(i, pc::detail::stick_moved(places[i].stick, stick_axis::y, e.caxis.value));
+        press(i, pc::detail::stick_moved(seats.sticks[i], stick_axis::y, e.caxis.value));
       return true;
     }
     case SDL_CONTROLLERBUTTONUP:

@@ -16,4 +16,8 @@ void gamepads_close();
 // The first pad connected plays green, the second blue; a third waits for a free place.
 bool gamepad_takes(const SDL_Event& e);
 
+// Whether SDL's event pump must run at every look at the window's events, to read the
+// pads: while one is plugged in.
+bool gamepads_polled();
+
 }  // namespace pc::sdl

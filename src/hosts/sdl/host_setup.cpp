@@ -5,6 +5,8 @@
 // one monitor.
 #include "pc/host_setup.h"
 
+#include "pc/tap_point.h"
+
 #include <unistd.h>
 
 #include "pc/console.h"
@@ -55,6 +57,10 @@ void launch(const launch_settings& settings) {
   sdl::window_service(sdl::now_us(), false);
 }
 
-void game_returned() { sdl::hold_text_console(); }
+void game_returned() {
+  // The game's own end: a recording's end mark goes here, a playback's end is checked.
+  tap::program_ends(tap::program_end::exit);
+  sdl::hold_text_console();
+}
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 // and the break handler, run from kbhit.
 #include "pc/keyboard.h"
 
+#include "pc/break_runner.h"
 #include "pc/tap_point.h"
 #include "hosts/sdl/services.h"
 #include "hosts/sdl/terminal.h"
@@ -19,15 +20,10 @@ void take_signals() {
 }
 
 void run_break_handler() {
-  static bool running = false;
-  if (running) return;
-  running = true;
-  input().break_pending = false;
-  const pc::break_handler handler = installed_break_handler();
-  const int go_on = handler ? handler() : 0;
-  running = false;
+  const detail::break_outcome outcome = detail::run_break_handler(input().break_pending);
+  if (outcome == detail::break_outcome::busy) return;
   // With the window gone there is nothing left to go on with.
-  if (go_on == 0 || input().window_closed) end_by_break();
+  if (outcome == detail::break_outcome::end || input().window_closed) end_by_break();
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // Start-up, signals, Ctrl-Break's installation and program end for the real backend.
 #include "hosts/sdl/services.h"
 
-#include "pc/tap_point.h"
+#include "pc/break_runner.h"
 #include "pc/process.h"
+#include "pc/tap_point.h"
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/fatal_signals.h"
 #include "hosts/sdl/job_control.h"
@@ -12,6 +13,7 @@
 #include "hosts/sdl/notices.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
+#include "hosts/sdl/presenter.h"
 
 #include <SDL2/SDL.h>
 
@@ -26,7 +28,6 @@ namespace {
 
 bool started = false;
 bool finished = false;
-pc::break_handler handler = nullptr;
 volatile std::sig_atomic_t sigint_seen = 0;
 
 // Before anything of ours opens a file (the settings file is read first thing in main).
@@ -65,6 +66,7 @@ void services_finish() {
   terminal_restore();
   notices_flush();
   pc::detail::audio_close();
+  presenter_stop();  // its thread is in SDL's video until then
   SDL_Quit();
 }
 
@@ -75,8 +77,6 @@ bool take_sigint() {
 }
 
 void request_break() { sigint_seen = 1; }
-
-pc::break_handler installed_break_handler() { return handler; }
 
 void end_by_break() {
   pc::tap::program_ends(pc::tap::program_end::ctrl_break);
@@ -94,7 +94,7 @@ void end_by_window_close() {
   terminal_restore();
   notices_flush();
   pc::detail::audio_close_now();
-  ::_exit(0);
+  ::_exit(pc::tap::exit_status_at_close());
 }
 
 }  // namespace pc::sdl
@@ -103,7 +103,7 @@ namespace pc {
 
 void ctrlbrk(break_handler h) {
   sdl::services_start();
-  sdl::handler = h;
+  detail::set_break_handler(h);
 }
 
 [[noreturn]] void exit(int code) {

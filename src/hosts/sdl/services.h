@@ -13,9 +13,9 @@ void services_start();
 void services_finish();
 
 // The keyboard's side of the breaks: SIGINT seen since the last call (Ctrl+C on the
-// terminal) or a break asked for by request_break, and the handler the game installed.
+// terminal) or a break asked for by request_break. The handler itself is the PC's
+// (pc/break_runner.h).
 bool take_sigint();
-pc::break_handler installed_break_handler();
 // Ends the program as a break would, at the next keyboard poll: the console's reader has
 // gone (terminal.cpp). Async-signal-safe.
 void request_break();

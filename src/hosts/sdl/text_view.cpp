@@ -1,19 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/text_view.h"
 
-#include "pc/font.h"
 #include "hosts/sdl/window_state.h"
+#include "hosts/sdl/presenter.h"
 
 namespace pc::sdl {
 namespace {
 
-constexpr int columns = 80;
-constexpr int rows = 25;
-constexpr int cell_w = 8;
-constexpr int cell_h = 16;
-// The VGA's cursor in a 16-line cell: an underline on lines 13 and 14.
-constexpr int cursor_top = 13;
-constexpr int cursor_bottom = 14;
 constexpr std::uint64_t cursor_half_period_us = 8u * 1000000u / 70u;
 
 struct text_view_state {
@@ -27,26 +20,6 @@ text_view_state view;
 text_pixels view_pixels;
 
 }  // namespace
-
-void render_text_screen(const pc::detail::text_screen& t, bool cursor_on, text_pixels& out) {
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const pc::detail::text_cell& cell = t.cells[r][c];
-      const std::uint8_t* glyph = pc::detail::font_8x16[cell.ch];
-      const auto ink = static_cast<std::uint8_t>(cell.colour & 15);
-      for (int y = 0; y < cell_h; ++y) {
-        std::uint8_t* line = out[r * cell_h + y] + c * cell_w;
-        for (int x = 0; x < cell_w; ++x) line[x] = (glyph[y] & (0x80u >> x)) ? ink : std::uint8_t{0};
-      }
-    }
-  }
-  if (!cursor_on || t.col < 1 || t.col > columns || t.row < 1 || t.row > rows) return;
-  const auto ink = static_cast<std::uint8_t>(t.cells[t.row - 1][t.col - 1].colour & 15);
-  for (int y = cursor_top; y <= cursor_bottom; ++y) {
-    std::uint8_t* line = out[(t.row - 1) * cell_h + y] + (t.col - 1) * cell_w;
-    for (int x = 0; x < cell_w; ++x) line[x] = ink;
-  }
-}
 
 bool cursor_shown_at(std::uint64_t now_us) { return (now_us / cursor_half_period_us) % 2 == 0; }
 
@@ -74,37 +47,15 @@ std::uint64_t text_view_next_blink(std::uint64_t now_us) {
   return (now_us / cursor_half_period_us + 1) * cursor_half_period_us;
 }
 
-void present_text(std::uint64_t now) {
+void present_text(std::uint64_t now, std::uint64_t show_at) {
   win.last_present_us = now;
-  if (!win.surface || win.redraw) {
-    surface_changed();
-    if (!win.surface) return;
-  }
-  const int phase = cursor_shown_at(now) ? 1 : 0;
+  // The cursor as it stands when the frame is shown.
+  const int phase = cursor_shown_at(show_at > now ? show_at : now) ? 1 : 0;
   if (!win.redraw && !view.changed && phase == view.cursor_phase) return;
-  render_text_screen(pc::detail::text(), phase == 1, view_pixels);
+  pc::detail::render_text_screen(pc::detail::text(), phase == 1, view_pixels);
   view.changed = false;
   view.cursor_phase = phase;
-
-  SDL_Surface* s = win.surface;
-  const view_rect box = fit_screen(s->w, s->h);
-  const int bpp = s->format->BytesPerPixel;
-  SDL_FillRect(s, nullptr, win.mapped[0]);
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  for (int dy = 0; dy < box.h; ++dy) {
-    const std::uint8_t* src = view_pixels[dy * text_pixels_h / box.h];
-    auto* line = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(box.y + dy) * s->pitch;
-    for (int dx = 0; dx < box.w; ++dx) {
-      const std::uint32_t colour = win.mapped[src[dx * text_pixels_w / box.w] & 15];
-      std::uint8_t* at = line + (box.x + dx) * bpp;
-      if (bpp == 4)
-        *reinterpret_cast<std::uint32_t*>(at) = colour;
-      else
-        SDL_memcpy(at, &colour, static_cast<std::size_t>(bpp));
-    }
-  }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(win.window);
+  hand_over(view_pixels, text_pixels_h, nullptr, 0, true, show_at);
   win.redraw = false;
 }
 

@@ -6,18 +6,13 @@
 
 #include <cstdint>
 
-#include "pc/screen_memory.h"
+#include "pc/text_raster.h"
 
 namespace pc::sdl {
 
-constexpr int text_pixels_w = 640;
-constexpr int text_pixels_h = 400;
-using text_pixels = std::uint8_t[text_pixels_h][text_pixels_w];
-
-// The text screen as palette indices: each cell's glyph in its colour on black, and,
-// when `cursor_on`, the cursor's two lines (13 and 14 of its cell) in the colour of the
-// cell it stands on. Pure.
-void render_text_screen(const pc::detail::text_screen& screen, bool cursor_on, text_pixels& out);
+using pc::detail::text_pixels;
+using pc::detail::text_pixels_h;
+using pc::detail::text_pixels_w;
 // Whether the blinking cursor shows at `now_us`: on and off for 8 of the VGA's 70
 // frames a second each.
 bool cursor_shown_at(std::uint64_t now_us);
@@ -33,8 +28,8 @@ void text_view_changed();
 // and when the cursor next blinks.
 bool text_view_pending(std::uint64_t now_us);
 std::uint64_t text_view_next_blink(std::uint64_t now_us);
-// A frame of the text screen, from present(): painted only when something changed,
-// the cursor's blink included.
-void present_text(std::uint64_t now);
+// A frame of the text screen, from present(), to be shown at `show_at`: handed over
+// only when something changed, the cursor's blink included.
+void present_text(std::uint64_t now, std::uint64_t show_at);
 
 }  // namespace pc::sdl

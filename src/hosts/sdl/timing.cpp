@@ -3,6 +3,7 @@
 // looking after the window on the way.
 #include "pc/timing.h"
 
+#include "pc/tap_point.h"
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/services.h"
@@ -86,8 +87,14 @@ namespace pc {
 
 using namespace pc::sdl;
 
+namespace {
+// The recording's end mark says how far into its wait the program ended.
+std::uint64_t wait_clock_ms() { return now_us() / 1000u; }
+}  // namespace
+
 void delay(std::uint16_t ms) {
   services_start();
+  tap::wait_begins(wait_clock_ms);
   std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
   const pause_moves_deadline paused_time_does_not_count(deadline);
   const bool window = window_open();
@@ -105,6 +112,7 @@ void delay(std::uint16_t ms) {
   }
   kept_us = deadline;
   keeping = true;
+  tap::wait_ends();
 }
 
 }  // namespace pc

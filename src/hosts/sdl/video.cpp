@@ -10,6 +10,8 @@
 #include "hosts/sdl/text_view.h"
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_state.h"
+#include "hosts/sdl/frame_beat.h"
+#include "hosts/sdl/presenter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,19 +120,22 @@ bool open_window(const char*& reason) {
   win.windowed_h = 480 * scale;
   SDL_SetWindowMinimumSize(win.window, min_window_w, min_window_h);
   set_window_icon(win.window);
+  // Frames at the display's own refresh; SK_REFRESH_HZ stands in for a display that
+  // cannot change its rate (the benchmarks' virtual one).
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(win.window);
-  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate >= 30)
-    win.frame_us = 1000000u / static_cast<std::uint64_t>(mode.refresh_rate);
-  // The window's surface, no renderer and so no vsync: a tick never waits for the display.
-  win.surface = nullptr;
-  surface_changed();
-  if (!win.surface) {
+  const int reported = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+  win.frame_us = refresh_period_us(reported, std::getenv("SK_REFRESH_HZ"));
+  // The window's surface, no renderer and so no vsync; the presenter's thread owns it,
+  // and a tick never waits for the display.
+  if (!SDL_GetWindowSurface(win.window)) {
     std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
     reason = win.reason;
     pc::detail::backend_close_graphics();
     return false;
   }
+  win.redraw = true;
+  presenter_start(win.window);
   SDL_StopTextInput();  // keys are read by their place, never as text
   in.window_closed = false;
   watch_display(win.window);
@@ -161,9 +166,9 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
     // SK_SCREEN=640x350 picks the EGA geometry instead of VGA's (for tests).
     win.height = pc::sdl::screen_height_from_env(std::getenv("SK_SCREEN"));
     pc::sdl::show_graphics_view();
-    win.surface = nullptr;  // the page's rows map anew; the first frame paints it all
-    win.redraw = true;
-    pc::sdl::present(pc::sdl::now_us());
+    win.redraw = true;  // the page's rows map anew; the first frame paints it all
+    const std::uint64_t now = pc::sdl::now_us();
+    pc::sdl::present(now, now);
     // --nosound: no device at all; the speaker's state still changes, silently.
     if (!pc::sdl::launch_asked().no_sound) pc::detail::audio_open();
     pc::sdl::gamepads_open();
@@ -183,9 +188,9 @@ void backend_close_graphics() {
   }
   pc::sdl::unwatch_display();
   pc::sdl::gamepads_close();
+  pc::sdl::presenter_stop();
   if (win.window) SDL_DestroyWindow(win.window);
   win.window = nullptr;
-  win.surface = nullptr;
   if (win.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   win.video_started = false;
   pc::sdl::in.repeat.held = false;

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// When the window is looked after: its events are read and its frames shown only from
-// the game's waits (and kbhit), never on a timer of their own. A frame is shown at the
-// start of a wait: at once when the game has taken a key since, else on a 60 Hz beat
-// while the page changes; nothing at all while it does not. Waits that may be long
-// (getch, long delays) sleep in SDL's wait for events and wake for nothing else.
+// When the window is looked after: its events are read and its frames handed to the
+// presenter only from the game's waits (and kbhit), never on a timer of their own. A
+// frame is handed over at the start of a wait: at once when the game has taken a key
+// since, else for the display's next beat (frame_beat.h) when that falls inside the
+// wait, for the page cannot change while the game waits; the presenter shows it on the
+// beat. Nothing at all while the page does not change. Waits that may be long (getch,
+// long delays) sleep in SDL's wait for events and wake for nothing else.
 #include "hosts/sdl/job_control.h"
 #include "hosts/sdl/text_view.h"
 #include "hosts/sdl/window_state.h"
+#include "hosts/sdl/frame_beat.h"
+#include "hosts/sdl/gamepads.h"
+#include "hosts/sdl/presenter.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <poll.h>
@@ -23,36 +28,37 @@ namespace {
 
 // kbhit in a loop that never waits shows a frame only after this long without one.
 constexpr std::uint64_t overdue_us = 50000;
-// kbhit reads the display's connection only this long after it was last read: once a
-// tick, just after the tick's delay did, it is not worth its cost.
-constexpr std::uint64_t kbhit_pump_us = 2000;
+// SDL's own upkeep in its event pump (the screen saver kept off among it) while no
+// event comes: at least this often, when the game is awake anyway.
+constexpr std::uint64_t upkeep_pump_us = 1000000;
 // After the game takes a key, the next waits that find the page changed show it at
 // once, not on the beat: the first of them shows the tick in which the key was read,
 // the second what the key did (a tick draws after its delay).
 constexpr int frames_after_key = 2;
 constexpr std::uint64_t never = UINT64_MAX;
 
+frame_beat beat;
 std::uint32_t keys_seen = 0;
 int key_frames = 0;
 
-// The display's connection (X11), or -1 where it cannot be looked at directly.
+// The display's connection (X11), or null where it cannot be looked at directly.
 SDL_Window* connection_of = nullptr;
-int connection = -1;
+Display* connection = nullptr;
 
 // A signal is passed on to SDL's wait as an event, from a thread of its own: SDL's
 // wait goes on sleeping through a signal, and a handler may not touch SDL's queue.
 std::atomic<int> wake_fd{-1};
 Uint32 wake_event = 0;
 
-int display_connection() {
+Display* display_connection() {
   if (connection_of != win.window) {
     connection_of = win.window;
-    connection = -1;
+    connection = nullptr;
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (win.window && SDL_GetWindowWMInfo(win.window, &info) && info.subsystem == SDL_SYSWM_X11)
-      connection = ConnectionNumber(info.info.x11.display);
+      connection = info.info.x11.display;
 #endif
   }
   return connection;
@@ -89,21 +95,27 @@ void start_signal_passing() {
   wake_fd.store(fd, std::memory_order_release);
 }
 
-bool readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 0) > 0;
+// Events at the display's connection, read from it or already in Xlib's queue (the
+// presenter's thread reads the connection too, when it waits for the server): a look
+// that costs one system call, where SDL's pump costs many.
+bool events_at_display(Display* d) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return XEventsQueued(d, QueuedAfterReading) > 0;
+#else
+  (void)d;
+  return true;
+#endif
 }
 
-// Reads the display's connection when it has something (or when something else read
-// it since), then handles what SDL holds.
+// Reads the display's connection when it has something (or a pad is to be read, or
+// SDL's upkeep is due), then handles what SDL holds.
 void read_events(std::uint64_t now, bool force) {
   start_signal_passing();  // there before the first sleep, for a signal that comes just before it
-  const int fd = display_connection();
-  if (force || win.pump_owed || fd < 0 || readable(fd)) {
+  Display* d = display_connection();
+  if (force || !d || gamepads_polled() || now - win.last_pump_us >= upkeep_pump_us || events_at_display(d)) {
     SDL_PumpEvents();
-    win.pump_owed = false;
+    win.last_pump_us = now;
   }
-  win.last_pump_us = now;
   take_window_events(now);
 }
 
@@ -113,31 +125,41 @@ void note_keys_taken() {
   key_frames = frames_after_key;
 }
 
-void show(std::uint64_t now) {
+void show(std::uint64_t now, std::uint64_t show_at) {
   if (in.window_closed) {
     win.last_present_us = now;
     return;
   }
-  present(now);
+  present(now, show_at);
 }
 
-// Shows the page if a frame is due by `until`; at once after a key, and when the
-// window needs painting anew (a new size, an expose).
+// At the start of a wait from `now` to `until`: the page for the beat inside the wait,
+// if there is one; at once after a key, and when the window needs painting anew (a new
+// size, an expose).
 void show_if_due(std::uint64_t now, std::uint64_t until) {
-  if (!frame_pending()) return;
-  if (win.redraw || !win.surface || win.last_present_us + win.frame_us <= until) {
-    show(now);
-  } else if (key_frames > 0) {
-    --key_frames;
-    show(now);
+  if (!frame_pending()) {
+    // The page was handed over for a later beat before the key was taken: at once now.
+    if (key_frames > 0 && !in.window_closed && presenter_hurry(now)) --key_frames;
+    return;
   }
+  if (win.redraw) return show(now, now);
+  if (key_frames > 0) {
+    --key_frames;
+    return show(now, now);
+  }
+  beat.period_us = win.frame_us;
+  if (!beat.anchored && win.last_present_us != 0) {
+    beat.anchored = true;  // the grid starts at the window's first frame
+    beat.last_us = win.last_present_us;
+  }
+  std::uint64_t at = 0;
+  if (take_beat(beat, now, until, at)) show(now, at);
 }
 
-// The next beat, if there is something to show on it; in the text mode, the cursor's
-// next blink at the latest.
-std::uint64_t next_frame_due() {
-  if (frame_pending()) return win.last_present_us + win.frame_us;
-  return text_view_shown() ? text_view_next_blink(now_us()) : never;
+// When a wait must wake for the window: in the text mode, for the cursor's next blink.
+// (A frame of the page never needs one: it was handed over before the wait began.)
+std::uint64_t next_wake_for_frames(std::uint64_t now) {
+  return text_view_shown() ? text_view_next_blink(now) : never;
 }
 
 // SDL's wait, until `until` (never: no timeout; else to the millisecond, `late`:
@@ -151,21 +173,19 @@ void sleep_in_sdl(std::uint64_t now, std::uint64_t until, bool late) {
   }
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, ms)) handle_window_event(e, now_us());
-  win.pump_owed = false;  // SDL read the connection to the end
+  win.last_pump_us = now_us();  // SDL read the connection to the end
 }
 
 }  // namespace
 
 void window_service(std::uint64_t now, bool overdue_only) {
   if (!win.window) return;
-  if (overdue_only && now - win.last_pump_us < kbhit_pump_us) {
-    take_window_events(now);  // what SDL already holds is taken all the same
-    return;
-  }
+  // Every call: a key already at the display's connection is the game's at this kbhit.
   read_events(now, !overdue_only);
   note_keys_taken();
-  const std::uint64_t due = win.last_present_us + (overdue_only ? overdue_us : win.frame_us);
-  if (now >= due && frame_pending()) show(now);
+  if (!frame_pending()) return;
+  if (win.redraw || !overdue_only) return show(now, now);
+  if (now >= win.last_present_us + overdue_us) show(now, now);
 }
 
 void window_before_wait(std::uint64_t until_us) {
@@ -179,11 +199,11 @@ void window_before_wait(std::uint64_t until_us) {
 void window_watch_until(std::uint64_t until_us) {
   if (!win.window) return;
   std::uint64_t now = now_us();
-  const std::uint64_t frame = next_frame_due();
-  sleep_in_sdl(now, frame < until_us ? frame : until_us, false);
+  const std::uint64_t wake = next_wake_for_frames(now);
+  sleep_in_sdl(now, wake < until_us ? wake : until_us, false);
   now = now_us();
   read_events(now, false);
-  show_if_due(now, now);
+  show_if_due(now, until_us);
 }
 
 void window_wait_for_input() {
@@ -191,9 +211,9 @@ void window_wait_for_input() {
   std::uint64_t now = now_us();
   read_events(now, false);
   note_keys_taken();
-  show_if_due(now, now);  // getch is about to wait
+  show_if_due(now, never);  // getch is about to wait: the page for the next beat
   if (key_waiting(in.keys) || in.break_pending || in.window_closed) return;
-  std::uint64_t until = next_frame_due();
+  std::uint64_t until = next_wake_for_frames(now);
   if (in.repeat.held && in.repeat.keys.count > 0 && in.repeat.next_us < until) until = in.repeat.next_us;
   sleep_in_sdl(now, until, true);
   beat_lost();

@@ -21,8 +21,7 @@ void toggle_fullscreen() {
     SDL_GetWindowSize(win.window, &win.windowed_w, &win.windowed_h);
     SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
-  win.surface = nullptr;
-  win.redraw = true;
+  win.redraw = true;  // a new size gives a new surface
 }
 
 // Alt+Enter is counted per press, not by SDL's repeat flag: in a fast burst the window
@@ -93,9 +92,7 @@ void handle(const SDL_Event& e, std::uint64_t now) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-          win.surface = nullptr;  // a new size gives a new surface
-          win.redraw = true;
-          win.last_present_us = 0;  // paint at once
+          win.redraw = true;  // a new size gives a new surface, painted at once
           return;
         default: return;
       }

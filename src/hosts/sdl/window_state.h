@@ -17,15 +17,17 @@ constexpr int max_view = 8192;
 
 struct window_state {
   SDL_Window* window = nullptr;
-  SDL_Surface* surface = nullptr;  // the window's, in pixels; renewed after every size change
+  // The presenter's (presenter.cpp), once it runs; others read them only after
+  // presenter_settle: the window's surface, renewed after every size change, where the
+  // page shows in it, and the palette in the surface's pixel format.
+  SDL_Surface* surface = nullptr;
   view_rect view{0, 0, 0, 0};
-  std::uint32_t mapped[16] = {};  // the palette in the surface's pixel format
+  std::uint32_t mapped[16] = {};
   int height = 480;
-  std::uint64_t frame_us = default_frame_us;
-  std::uint64_t last_present_us = 0;
+  std::uint64_t frame_us = default_frame_us;  // the display's refresh period
+  std::uint64_t last_present_us = 0;          // the last frame handed over
   std::uint64_t last_pump_us = 0;
-  bool redraw = true;     // the window needs painting even if the page did not change
-  bool pump_owed = true;  // the display's connection was read by more than the event pump
+  bool redraw = true;  // the window needs painting anew even if the page did not change
   int windowed_w = 0, windowed_h = 0;
   bool video_started = false;
   char reason[256] = {};
@@ -38,10 +40,10 @@ extern input_state in;
 void take_window_events(std::uint64_t now);
 void handle_window_event(const SDL_Event& e, std::uint64_t now);
 
-// painting.cpp: the surface after a size change, and a frame of what changed.
-void surface_changed();
-bool frame_pending();  // something to show: the page changed, or the window needs painting
-void present(std::uint64_t now);
+// painting.cpp: something to show (the page changed, or the window needs painting anew),
+// and a frame of what changed, handed to the presenter to show at `show_at` (game time).
+bool frame_pending();
+void present(std::uint64_t now, std::uint64_t show_at);
 
 // video.cpp: the window, opened once (by the console or by initgraph); false with a
 // one-line reason when there is none to be had. And after a size change from outside:

@@ -24,8 +24,7 @@ double game_now_ms();
 // A wait ended (delay, or getch's wait for a key): the game's time is taken from here.
 void game_resumed();
 
-// services.cpp: the handler the game installed, and the end of the program.
-pc::break_handler installed_break_handler();
+// services.cpp: the end of the program.
 [[noreturn]] void end_program(int code);
 
 // speaker.cpp: the audio stream has (re)started; the speaker's state goes to it anew.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "pc/break_runner.h"
 #include "pc/pause_keys.h"
 #include "hosts/web/backend_state.h"
 #include "hosts/web/dom_keys.h"
@@ -25,14 +26,7 @@ void run_repeats() {
 }
 
 void run_break_handler() {
-  static bool running = false;
-  if (running) return;
-  running = true;
-  state.break_pending = false;
-  const pc::break_handler handler = installed_break_handler();
-  const int go_on = handler ? handler() : 0;
-  running = false;
-  if (go_on == 0) end_program(0);
+  if (pc::detail::run_break_handler(state.break_pending) == pc::detail::break_outcome::end) end_program(0);
 }
 
 // What the page hands back from a keydown.

@@ -317,6 +317,58 @@ var SkPage = (function () {
     if (Module.calledRun) Module._sk_web_focus_lost();
   }
 
+  // --- gamepads ------------------------------------------------------------------
+
+  // The Gamepad API is read, not told: each animation frame, what changed on each pad
+  // of the standard layout goes to the backend, which types its keys.
+  var STICK_FULL = 32767;
+  var pads = {};  // by Gamepad.index: the buttons held and the stick, as last passed on
+
+  function pollPads() {
+    requestAnimationFrame(pollPads);
+    if (ended || !Module.calledRun) return;
+    var list;
+    try {
+      list = navigator.getGamepads() || [];
+    } catch (e) {
+      return;
+    }
+    var seen = {}, typed = 0;
+    for (var i = 0; i < list.length; ++i) {
+      var g = list[i];
+      if (!g || g.connected === false || g.mapping !== 'standard') continue;
+      var id = g.index, known = pads[id], b, a;
+      seen[id] = true;
+      var axes = [];
+      for (a = 0; a < 2; ++a) {
+        var v = Math.round((+g.axes[a] || 0) * STICK_FULL);
+        axes.push(Math.max(-STICK_FULL - 1, Math.min(STICK_FULL, v)));
+      }
+      if (!known) {
+        // What is held as the pad comes is no press.
+        known = pads[id] = { buttons: [], axes: [0, 0] };
+        for (b = 0; b < g.buttons.length; ++b) known.buttons[b] = !!(g.buttons[b] && g.buttons[b].pressed);
+        Module._sk_web_pad_arrived(id);
+      }
+      for (b = 0; b < g.buttons.length; ++b) {
+        var down = !!(g.buttons[b] && g.buttons[b].pressed);
+        if (down && !known.buttons[b]) typed |= Module._sk_web_pad_button(id, b);
+        known.buttons[b] = down;
+      }
+      for (a = 0; a < 2; ++a) {
+        if (axes[a] === known.axes[a]) continue;
+        known.axes[a] = axes[a];
+        typed |= Module._sk_web_pad_axis(id, a, axes[a]);
+      }
+    }
+    for (var k in pads) {
+      if (seen[k]) continue;
+      delete pads[k];
+      Module._sk_web_pad_left(+k);
+    }
+    if (typed && sleeping && sleeping.untilKey) wake();
+  }
+
   // --- sound ---------------------------------------------------------------------
 
   // The audio worklet: the speaker's square wave rendered by the game's own module, in
@@ -492,6 +544,7 @@ var SkPage = (function () {
       if (e.pointerType === 'touch') touchScreen(true);
     });
     touchKeys();
+    if (navigator.getGamepads) requestAnimationFrame(pollPads);
     touchScreen(navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches));
     // Touch never scrolls, zooms, selects or opens a menu here.
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });

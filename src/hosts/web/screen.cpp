@@ -10,9 +10,9 @@
 #include "pc/backend.h"
 #include "pc/font.h"
 #include "pc/screen_memory.h"
+#include "pc/text_raster.h"
 #include "pc/view_box.h"
 #include "hosts/web/page_js.h"
-#include "hosts/web/text_pixels.h"
 
 namespace pc::web {
 namespace {
@@ -29,7 +29,7 @@ struct frame_state {
   // The text screen as pixels, made again when a cell or the cursor changed.
   bool text_changed = true;
   bool cursor_on = true;
-  std::uint8_t text_pixels[text_height][text_width] = {};
+  pc::detail::text_pixels text_pixels = {};
   std::uint32_t rgba[max_height][max_width] = {};
   std::uint32_t palette[16] = {};
   // For the page: x, y, width, height of the part painted; canvas width and height.
@@ -113,11 +113,11 @@ EMSCRIPTEN_KEEPALIVE int sk_web_frame() {
     }
   }
   const bool text = !graphics_shown();
-  const int height = text ? text_height : pc::detail::page().height;
+  const int height = text ? pc::detail::text_pixels_h : pc::detail::page().height;
   const std::uint8_t* src;
   if (text) {
     if (frame.text_changed || frame.shown_text != text) {
-      render_text_screen(pc::detail::text(), frame.cursor_on, frame.text_pixels);
+      pc::detail::render_text_screen(pc::detail::text(), frame.cursor_on, frame.text_pixels);
       frame.text_changed = false;
     }
     src = &frame.text_pixels[0][0];

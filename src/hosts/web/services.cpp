@@ -2,18 +2,14 @@
 // Ctrl-Break's installation, time() and the end of the program in the page.
 #include <cmath>
 
-#include "pc/breaks.h"
 #include "pc/backend.h"
+#include "pc/break_runner.h"
+#include "pc/breaks.h"
 #include "pc/process.h"
 #include "hosts/web/backend_state.h"
 #include "hosts/web/page_js.h"
 
 namespace pc::web {
-namespace {
-pc::break_handler handler = nullptr;
-}  // namespace
-
-pc::break_handler installed_break_handler() { return handler; }
 
 void end_program(int code) {
   sk_js_program_end(code);
@@ -26,7 +22,7 @@ void end_program(int code) {
 
 namespace pc {
 
-void ctrlbrk(break_handler h) { web::handler = h; }
+void ctrlbrk(break_handler h) { detail::set_break_handler(h); }
 
 void exit(int code) { web::end_program(code); }
 

@@ -8,6 +8,7 @@
 #include "pc/keyboard.h"
 #include "pc/timing.h"
 #include "hosts/sdl/window_state.h"
+#include "hosts/sdl/presenter.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -29,12 +30,14 @@ class Frames : public ::testing::Test {
     ASSERT_EQ(pc::graphresult(), 0);
     while (pc::kbhit()) pc::getch();
     pc::delay(1);  // everything shown once
+    period_us = win.frame_us;
     win.frame_us = 3600u * 1000000u;  // no beat in these tests: only keys bring frames
   }
   void TearDown() override {
-    win.frame_us = pc::sdl::default_frame_us;
+    win.frame_us = period_us;
     pc::closegraph();
   }
+  std::uint64_t period_us = 0;
   static void key(SDL_Scancode place) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -44,8 +47,10 @@ class Frames : public ::testing::Test {
     e.type = SDL_KEYUP;
     SDL_PushEvent(&e);
   }
-  // The colour the window shows at window pixel (x, y), as a palette index.
+  // The colour the window shows at window pixel (x, y), as a palette index, once the
+  // presenter has shown what it was handed.
   static int shown_at(int x, int y) {
+    EXPECT_TRUE(pc::sdl::presenter_settle());
     SDL_Surface* s = win.surface;
     std::uint32_t v = 0;
     std::memcpy(&v, static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
@@ -79,6 +84,7 @@ TEST_F(Frames, ChangesFarApartArePaintedAtEveryScale) {
     SCOPED_TRACE(scale);
     SDL_SetWindowSize(win.window, 640 * scale, 480 * scale);
     pc::delay(1);  // the size change is read and the whole page painted anew
+    ASSERT_TRUE(pc::sdl::presenter_settle());
     ASSERT_EQ(win.view.w, 640 * scale);
     const int c = 9 + scale;
     const int spots[][2] = {{0, 0}, {639, 479}, {1, 478}, {638, 1}, {320, 240}};

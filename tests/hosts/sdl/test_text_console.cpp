@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window as the DOS text console: where the console goes, the text mode as pixels,
-// the cursor's blink, where remarks of the backend go; and, on SDL's dummy video
+// The window as the DOS text console: where the console goes, the cursor's blink, where
+// remarks of the host go (the text mode as pixels is the PC's: tests/pc/test_text_raster); and, on SDL's dummy video
 // driver, the console's window through the graphics and back, and the wait for a key
 // at the end.
 #include "pc/backend.h"
@@ -67,61 +67,6 @@ TEST(WindowSize, NeverBelowOneWholePage) {
   EXPECT_TRUE(pc::sdl::below_minimum(640, 350)) << "the 350-row page is shown in the same 4:3 box";
   // Every page column gets a window column of its own from the minimum up.
   for (int w : {pc::sdl::min_window_w, 641, 700}) EXPECT_GE(pc::sdl::fit_screen(w, 480).w, 640) << w;
-}
-
-void put(text_screen& t, int col, int row, const char* s, int colour) {
-  for (; *s; ++s, ++col)
-    t.cells[row - 1][col - 1] = text_cell{static_cast<std::uint8_t>(*s), static_cast<std::uint8_t>(colour)};
-}
-
-pc::sdl::text_pixels pixels;
-
-TEST(TextView, EachCellItsGlyphInItsColourOnBlack) {
-  text_screen t;
-  put(t, 1, 1, "\xB0", 11);
-  put(t, 13, 4, "STEZKOVKA+", 9);
-  put(t, 80, 25, "A", 15);
-  t.col = 1;
-  t.row = 15;
-  pc::sdl::render_text_screen(t, false, pixels);
-  struct cell {
-    int col, row;
-    std::uint8_t ch;
-    int colour;
-  };
-  for (const cell& c : {cell{1, 1, 0xB0, 11}, cell{13, 4, 'S', 9}, cell{22, 4, '+', 9}, cell{80, 25, 'A', 15},
-                        cell{2, 1, ' ', 7}, cell{1, 15, ' ', 7}}) {
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 8; ++x) {
-        const bool ink = (pc::detail::font_8x16[c.ch][y] & (0x80u >> x)) != 0;
-        ASSERT_EQ(pixels[(c.row - 1) * 16 + y][(c.col - 1) * 8 + x], ink ? c.colour : 0)
-            << "cell (" << c.col << ", " << c.row << ") pixel (" << x << ", " << y << ")";
-      }
-  }
-}
-
-TEST(TextView, TheCursorIsTwoLinesInItsCellsColourWhenOn) {
-  text_screen t;
-  put(t, 40, 10, "x", 14);
-  t.col = 40;
-  t.row = 10;
-  pc::sdl::render_text_screen(t, true, pixels);
-  const int x0 = 39 * 8, y0 = 9 * 16;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 8; ++x) {
-      const bool glyph = (pc::detail::font_8x16['x'][y] & (0x80u >> x)) != 0;
-      const bool cursor = y == 13 || y == 14;
-      EXPECT_EQ(pixels[y0 + y][x0 + x], glyph || cursor ? 14 : 0) << x << ", " << y;
-    }
-  // Off, the cell is the glyph alone.
-  pc::sdl::render_text_screen(t, false, pixels);
-  EXPECT_EQ(pixels[y0 + 13][x0 + 0], (pc::detail::font_8x16['x'][13] & 0x80u) ? 14 : 0);
-  int lit = 0;
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 640; ++x) lit += pixels[y][x] != 0;
-  int glyph_bits = 0;
-  for (int y = 0; y < 16; ++y) glyph_bits += __builtin_popcount(pc::detail::font_8x16['x'][y]);
-  EXPECT_EQ(lit, glyph_bits) << "nothing but the glyph on the whole screen";
 }
 
 TEST(TextView, TheCursorBlinksEightFramesOnEightOffAtSeventyHertz) {

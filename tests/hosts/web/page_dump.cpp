@@ -21,7 +21,7 @@
 
 #include "pc/screen_memory.h"
 #include "hosts/headless/headless.h"
-#include "hosts/web/text_pixels.h"
+#include "pc/text_raster.h"
 #include "shell/flow.h"
 
 namespace {
@@ -127,13 +127,13 @@ void type_key(std::uint64_t at, const std::string& name) {
 void write_screen(const std::string& file) {
   const pc::detail::graphics_page& p = pc::detail::page();
   const bool graphics = p.open && pc::detail::text().mode == pc::detail::console_mode::graphics;
-  static std::uint8_t text[pc::web::text_height][pc::web::text_width];
+  static pc::detail::text_pixels text;
   const std::uint8_t* pixels = &p.pixels[0][0];
   int height = p.height;
   if (!graphics) {
-    pc::web::render_text_screen(pc::detail::text(), false, text);
+    pc::detail::render_text_screen(pc::detail::text(), false, text);
     pixels = &text[0][0];
-    height = pc::web::text_height;
+    height = pc::detail::text_pixels_h;
   }
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) {

@@ -177,3 +177,58 @@ export async function menuShown(page) {
   const c = await readCanvas(page);
   return colourCount(c, 13) > 100 && colourCount(c, 9) > 100;
 }
+
+// The players' trail colours.
+export const GREEN = 2, BLUE = 3;
+
+// Where a player's trail grows: the mean of the pixels new in its colour.
+function grown(a, b, colour) {
+  let n = 0, x = 0, y = 0;
+  for (let i = 0; i < b.pixels.length; ++i) {
+    if (b.pixels[i] !== colour || a.pixels[i] === colour) continue;
+    ++n; x += i % b.width; y += Math.floor(i / b.width);
+  }
+  return n ? { n, x: x / n, y: y / n } : null;
+}
+
+// Which way a player goes: 'across' or 'along' (down the screen), from two spans of growth.
+// A crash message (1.5 s) may come between: it is waited out.
+export async function way(page, colour) {
+  for (let attempt = 0; attempt < 10; ++attempt) {
+    const a = await readCanvas(page);
+    await page.waitForTimeout(250);
+    const b = await readCanvas(page);
+    await page.waitForTimeout(250);
+    const c = await readCanvas(page);
+    const g1 = grown(a, b, colour), g2 = grown(b, c, colour);
+    // A new round between (its trails start anew) shows as a jump: look again.
+    if (!g1 || !g2 || Math.hypot(g2.x - g1.x, g2.y - g1.y) > 40) continue;
+    const dx = g2.x - g1.x, dy = g2.y - g1.y;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < 2) continue;
+    return { way: Math.abs(dx) > Math.abs(dy) ? 'across' : 'along', dx, dy, x: g2.x, y: g2.y };
+  }
+  throw new Error(`player ${colour} could not be followed`);
+}
+
+
+// Which way `colour` goes before and after `act(way)`, both in one round (a round that
+// ended between, its trail gone, is tried again).
+export async function around(page, colour, act) {
+  const trail = async () => colourCount(await readCanvas(page), colour);
+  for (let attempt = 0; ; ++attempt) {
+    const before = await way(page, colour);
+    const grown = await trail();
+    await act(before);
+    const after = await way(page, colour);
+    // A new round: the trail shrank, or the head is elsewhere.
+    const moved = Math.hypot(after.x - before.x, after.y - before.y);
+    if (((await trail()) < grown || moved > 100) && attempt < 3) continue;
+    return [before, after];
+  }
+}
+
+// `turn(way)` turns `colour` at a right angle: it does.
+export async function turned(page, colour, turn) {
+  const [before, after] = await around(page, colour, turn);
+  if (after.way === before.way) throw new Error(`player ${colour} did not turn (${JSON.stringify(before)} then ${JSON.stringify(after)})`);
+}

@@ -10,35 +10,6 @@ import * as sk from './support.mjs';
 const NAMES = ['1', '2', '3', '4', '5', 'Enter', 'Space', 'Escape', 'a', 'n', 'Pause', 'q', 'x', 'c',
   'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
 const MIN_PX = 96 / 25.4 * 9;  // 9 mm in CSS pixels
-const GREEN = 2, BLUE = 3;
-
-// Where a player's trail grows: the mean of the pixels new in its colour.
-function grown(a, b, colour) {
-  let n = 0, x = 0, y = 0;
-  for (let i = 0; i < b.pixels.length; ++i) {
-    if (b.pixels[i] !== colour || a.pixels[i] === colour) continue;
-    ++n; x += i % b.width; y += Math.floor(i / b.width);
-  }
-  return n ? { n, x: x / n, y: y / n } : null;
-}
-
-// Which way a player goes: 'across' or 'along' (down the screen), from two spans of growth.
-async function way(page, colour) {
-  for (let attempt = 0; attempt < 4; ++attempt) {
-    const a = await sk.readCanvas(page);
-    await page.waitForTimeout(250);
-    const b = await sk.readCanvas(page);
-    await page.waitForTimeout(250);
-    const c = await sk.readCanvas(page);
-    const g1 = grown(a, b, colour), g2 = grown(b, c, colour);
-    // A new round between (its trails start anew) shows as a jump: look again.
-    if (!g1 || !g2 || Math.hypot(g2.x - g1.x, g2.y - g1.y) > 40) continue;
-    const dx = g2.x - g1.x, dy = g2.y - g1.y;
-    if (Math.max(Math.abs(dx), Math.abs(dy)) < 2) continue;
-    return { way: Math.abs(dx) > Math.abs(dy) ? 'across' : 'along', dx, dy, x: g2.x, y: g2.y };
-  }
-  throw new Error(`player ${colour} could not be followed`);
-}
 
 for (const [orientation, viewport] of [['upright', { width: 390, height: 844 }], ['on its side', { width: 844, height: 390 }]]) {
   describe(`a touch screen ${orientation}`, () => {
@@ -89,14 +60,13 @@ for (const [orientation, viewport] of [['upright', { width: 390, height: 844 }],
     it('a match started and steered by both pads, by taps alone', async () => {
       await key('Space').tap();
       await sk.waitFor(async () => sk.colourCount(await sk.readCanvas(page), 15) > 1000, 3000, 'the arena');
-      for (const [colour, turns] of [[GREEN, { across: ['q', 'a'], along: ['x', 'c'] }], [BLUE, { across: ['ArrowUp', 'ArrowDown'], along: ['ArrowLeft', 'ArrowRight'] }]]) {
-        const before = await way(page, colour);
+      for (const [colour, turns] of [[sk.GREEN, { across: ['q', 'a'], along: ['x', 'c'] }], [sk.BLUE, { across: ['ArrowUp', 'ArrowDown'], along: ['ArrowLeft', 'ArrowRight'] }]]) {
         // A right angle, towards the middle of the arena.
-        const [toLow, toHigh] = turns[before.way];
-        const middle = before.way === 'across' ? before.y < 240 : before.x < 320;
-        await key(middle ? toHigh : toLow).tap();
-        const after = await way(page, colour);
-        assert.notEqual(after.way, before.way, `player ${colour} turned (${JSON.stringify(before)} then ${JSON.stringify(after)})`);
+        await sk.turned(page, colour, async (before) => {
+          const [toLow, toHigh] = turns[before.way];
+          const middle = before.way === 'across' ? before.y < 240 : before.x < 320;
+          await key(middle ? toHigh : toLow).tap();
+        });
       }
     });
 

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The presenter: a frame's changed rectangles copied from the game's thread into a
+// picture of its own, scaled from there into the window's surface (only what changed,
+// each rectangle on its own, so two heads far apart cost two small rectangles and not
+// one box around both) and handed to the server at its time.
+#include "hosts/sdl/presenter.h"
+
+#include "hosts/sdl/game_clock.h"
+#include "hosts/sdl/job_control.h"
+#include "hosts/sdl/window_state.h"
+
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace pc::sdl {
+namespace {
+
+using pc::detail::max_height;
+using pc::detail::max_width;
+using pc::detail::page_rect;
+
+// Shared with the game's thread, under `lock`: the frame waiting to be shown.
+std::mutex lock;
+std::condition_variable wake;      // a frame handed over, or the end
+std::condition_variable settled;   // a frame shown
+picture_row handed[max_height];    // the game's pixels as of the last frame handed over
+pc::detail::page_changes waiting{};  // rectangles of `handed` not yet shown
+bool waiting_whole = false;
+bool frame_waiting = false;
+bool showing = false;
+int handed_height = max_height;
+std::uint64_t due_us = 0;
+bool stopping = false;
+presenter_counts counts;
+constexpr std::size_t kept_frames = 4096;
+shown_frame shown_log[kept_frames];
+std::size_t log_first = 0, log_count = 0;
+
+SDL_Thread* thread = nullptr;
+SDL_Window* target = nullptr;
+
+// The presenter's own, apart from the window's record: the picture as it shows it, and
+// which picture column and row each pixel of the view shows (nearest neighbour).
+picture_row shown[max_height];
+std::int16_t col_of[max_view];
+std::int16_t row_of[max_view];
+int mapped_height = 0;
+bool repaint_owed = true;  // the surface could not be had or updated: paint it all anew
+
+// First view pixel showing picture index `s` of `n` across `d` view pixels.
+int first_view(int s, int n, int d) { return (s * d + n - 1) / n; }
+
+// A new surface (after a size change), or a picture of another height: the palette in
+// the surface's format and the view's place, for the whole window.
+bool take_surface(int height) {
+  win.surface = SDL_GetWindowSurface(target);
+  if (!win.surface) return false;
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = ega_rgb(i);
+    win.mapped[i] = SDL_MapRGB(win.surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                               static_cast<Uint8>(rgb));
+  }
+  view_rect v = fit_screen(win.surface->w, win.surface->h);
+  const int cols = v.w < max_view ? v.w : max_view;
+  const int rows = v.h < max_view ? v.h : max_view;
+  for (int d = 0; d < cols; ++d) col_of[d] = static_cast<std::int16_t>(d * max_width / v.w);
+  for (int d = 0; d < rows; ++d) row_of[d] = static_cast<std::int16_t>(d * height / v.h);
+  v.w = cols;
+  v.h = rows;
+  win.view = v;
+  mapped_height = height;
+  return true;
+}
+
+// Paints picture rows y0..y1, columns x0..x1 into the surface; returns the view
+// rectangle. Each picture row is scaled into the first window row that shows it and
+// copied to the others: at 4x that is a quarter of the lookups.
+SDL_Rect paint(int x0, int x1, int y0, int y1) {
+  const view_rect& v = win.view;
+  if (y1 >= mapped_height) y1 = mapped_height - 1;
+  const int dx0 = first_view(x0, max_width, v.w);
+  const int dx1 = first_view(x1 + 1, max_width, v.w);  // one past
+  const int dy0 = first_view(y0, mapped_height, v.h);
+  const int dy1 = first_view(y1 + 1, mapped_height, v.h);
+  if (dx1 <= dx0 || dy1 <= dy0) return SDL_Rect{0, 0, 0, 0};
+  SDL_Surface* s = win.surface;
+  const int bpp = s->format->BytesPerPixel;
+  const auto row_bytes = static_cast<std::size_t>(dx1 - dx0) * static_cast<std::size_t>(bpp);
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  auto* pixels = static_cast<std::uint8_t*>(s->pixels);
+  const std::uint8_t* scaled = nullptr;  // the window row last scaled, and from which picture row
+  int scaled_from = -1;
+  for (int dy = dy0; dy < dy1; ++dy) {
+    std::uint8_t* line = pixels + static_cast<std::ptrdiff_t>(v.y + dy) * s->pitch + (v.x + dx0) * bpp;
+    const int from = row_of[dy];
+    if (from == scaled_from) {
+      std::memcpy(line, scaled, row_bytes);
+      continue;
+    }
+    const std::uint8_t* src = shown[from];
+    if (bpp == 4) {
+      auto* out = reinterpret_cast<std::uint32_t*>(line);
+      for (int dx = dx0; dx < dx1; ++dx) *out++ = win.mapped[src[col_of[dx]] & 15];
+    } else {
+      std::uint8_t* out = line;
+      for (int dx = dx0; dx < dx1; ++dx, out += bpp)
+        std::memcpy(out, &win.mapped[src[col_of[dx]] & 15], static_cast<std::size_t>(bpp));
+    }
+    scaled = line;
+    scaled_from = from;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return SDL_Rect{v.x + dx0, v.y + dy0, dx1 - dx0, dy1 - dy0};
+}
+
+// Off the lock: the frame into the surface and to the server (which may take long).
+void show(const pc::detail::page_changes& changed, bool whole, int height) {
+  if (whole || repaint_owed || height != mapped_height || !win.surface) {
+    repaint_owed = true;
+    if (!take_surface(height)) return;
+    SDL_FillRect(win.surface, nullptr, win.mapped[0]);
+    paint(0, max_width - 1, 0, height - 1);
+    if (SDL_UpdateWindowSurface(target) == 0) repaint_owed = false;
+    return;
+  }
+  SDL_Rect out[pc::detail::max_page_rects];
+  int n = 0;
+  for (int i = 0; i < changed.count; ++i) {
+    const page_rect& r = changed.rects[i];
+    const SDL_Rect painted = paint(r.x0, r.x1, r.y0, r.y1);
+    if (painted.w > 0 && painted.h > 0) out[n++] = painted;
+  }
+  // A surface made stale by a size change on the game's thread: all of it anew, next time.
+  if (n > 0 && SDL_UpdateWindowSurfaceRects(target, out, n) != 0) repaint_owed = true;
+}
+
+std::chrono::steady_clock::time_point system_time_of(std::uint64_t game_us) {
+  const std::uint64_t ns = game_us * 1000u + game_clock_lag_ns();
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
+
+int present_frames(void*) {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // on the beat to the microsecond
+  pc::detail::page_changes changed{};
+  std::unique_lock<std::mutex> hold(lock);
+  for (;;) {
+    wake.wait(hold, [] { return stopping || frame_waiting; });
+    if (stopping) return 0;
+    // Not before its time: the picture was handed over at the start of the game's wait
+    // and stands until the wait's end, whatever the beat inside it.
+    const std::uint64_t due = due_us;
+    if (game_clock_us() < due) {
+      wake.wait_until(hold, system_time_of(due));
+      continue;  // woken early by a newer frame (or the end): look again
+    }
+    const bool whole = waiting_whole;
+    const int height = handed_height;
+    if (whole) {
+      std::memcpy(shown, handed, sizeof(picture_row) * static_cast<std::size_t>(height));
+    } else {
+      for (int i = 0; i < waiting.count; ++i) {
+        const page_rect& r = waiting.rects[i];
+        for (int y = r.y0; y <= r.y1 && y < height; ++y)
+          std::memcpy(&shown[y][r.x0], &handed[y][r.x0], static_cast<std::size_t>(r.x1 - r.x0 + 1));
+      }
+    }
+    changed = waiting;
+    waiting = pc::detail::page_changes{};
+    waiting_whole = false;
+    frame_waiting = false;
+    showing = true;
+    hold.unlock();
+    const std::uint64_t began = game_clock_us();
+    show(changed, whole, height);
+    const std::uint64_t done = game_clock_us();
+    hold.lock();
+    showing = false;
+    ++counts.shown;
+    shown_log[(log_first + log_count) % kept_frames] = shown_frame{due, began, done};
+    if (log_count < kept_frames) ++log_count;
+    else log_first = (log_first + 1) % kept_frames;
+    settled.notify_all();
+  }
+}
+
+}  // namespace
+
+void presenter_start(SDL_Window* window) {
+  if (thread) return;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    target = window;
+    stopping = false;
+    frame_waiting = false;
+    waiting = pc::detail::page_changes{};
+    waiting_whole = false;
+    repaint_owed = true;
+    mapped_height = 0;
+  }
+  // SDL's threads keep the terminal's signals away from themselves; the job-control
+  // signals must stay with the game's thread too.
+  const job_signals_held quiet;
+  thread = SDL_CreateThread(present_frames, "sk-frames", nullptr);
+}
+
+void presenter_stop() {
+  if (!thread) return;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    stopping = true;
+  }
+  wake.notify_one();
+  SDL_WaitThread(thread, nullptr);
+  thread = nullptr;
+  target = nullptr;
+  win.surface = nullptr;
+}
+
+void hand_over(const picture_row* pixels, int height, const page_rect* rects, int count, bool whole,
+               std::uint64_t show_at_us) {
+  if (!thread) return;
+  if (height > max_height) height = max_height;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    ++counts.handed;
+    if (frame_waiting || showing) ++counts.merged;
+    if (whole || height != handed_height) {
+      std::memcpy(handed, pixels, sizeof(picture_row) * static_cast<std::size_t>(height));
+      waiting_whole = true;
+      waiting.count = 0;
+    } else {
+      for (int i = 0; i < count; ++i) {
+        const page_rect& r = rects[i];
+        for (int y = r.y0; y <= r.y1 && y < height; ++y)
+          std::memcpy(&handed[y][r.x0], &pixels[y][r.x0], static_cast<std::size_t>(r.x1 - r.x0 + 1));
+        if (!waiting_whole) pc::detail::add_change(waiting, r);
+      }
+    }
+    handed_height = height;
+    // A frame still waiting keeps its earlier time: it is late already, or due first.
+    if (!frame_waiting || show_at_us < due_us) due_us = show_at_us;
+    frame_waiting = true;
+  }
+  wake.notify_one();
+}
+
+bool presenter_hurry(std::uint64_t show_at_us) {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!frame_waiting) return false;
+    if (show_at_us < due_us) due_us = show_at_us;
+  }
+  wake.notify_one();
+  return true;
+}
+
+bool presenter_settle(int timeout_ms) {
+  std::unique_lock<std::mutex> hold(lock);
+  if (!thread) return true;
+  return settled.wait_for(hold, std::chrono::milliseconds(timeout_ms), [] { return !frame_waiting && !showing; });
+}
+
+std::size_t take_shown_frames(shown_frame* out, std::size_t max) {
+  std::lock_guard<std::mutex> hold(lock);
+  std::size_t n = 0;
+  while (log_count > 0 && n < max) {
+    out[n++] = shown_log[log_first];
+    log_first = (log_first + 1) % kept_frames;
+    --log_count;
+  }
+  return n;
+}
+
+presenter_counts presenter_statistics() {
+  std::lock_guard<std::mutex> hold(lock);
+  return counts;
+}
+
+}  // namespace pc::sdl
