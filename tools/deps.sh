@@ -18,7 +18,7 @@ test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   python3-websockets  # the well-behaved clients of the server's tests
   nginx openssl)  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test
 # The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
-web_packages=(cmake make python3 emscripten)
+web_packages=(cmake make python3 emscripten g++ libpng-dev)
 test_packages+=(emscripten chromium)
 
 case "${1:-}" in

@@ -2,9 +2,11 @@
 // Writes the desktop entry's icon files from the game's own icon drawing, so that they
 // are the window's icon exactly: the scalable one (SVG) and PNGs at whole multiples,
 // compressed by libpng.
-// Usage: make_icons OUTDIR NAME  ->  OUTDIR/NAME.svg, OUTDIR/SIZExSIZE/NAME.png
+// Usage: make_icons OUTDIR NAME [SIZE...]  ->  OUTDIR/NAME.svg, OUTDIR/SIZExSIZE/NAME.png
+// (sizes 32, 64, 128 and 256 unless given; the page's manifest asks for 192 and 512).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int png_sizes[] = {32, 64, 128, 256};
+constexpr int largest_size = 4096;
 
 std::vector<std::uint32_t> icon_pixels(int size) {
   std::vector<std::uint32_t> rgba;
@@ -56,14 +59,25 @@ bool write_icon_png(const std::string& path, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OUTDIR NAME\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUTDIR NAME [SIZE...]\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[1], name = argv[2];
+  std::vector<int> sizes(std::begin(png_sizes), std::end(png_sizes));
+  if (argc > 3) sizes.clear();
+  for (int i = 3; i < argc; ++i) {
+    char* end = nullptr;
+    const long size = std::strtol(argv[i], &end, 10);
+    if (*end != '\0' || size < 1 || size > largest_size) {
+      std::fprintf(stderr, "%s: not a size: %s\n", argv[0], argv[i]);
+      return 2;
+    }
+    sizes.push_back(static_cast<int>(size));
+  }
   const std::string scalable = svg();
   bool ok = write_file(dir + "/" + name + ".svg", scalable.data(), scalable.size());
-  for (int size : png_sizes) {
+  for (int size : sizes) {
     const std::string sub = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
     ::mkdir(sub.c_str(), 0755);
     ok = write_icon_png(sub + "/" + name + ".png", size) && ok;

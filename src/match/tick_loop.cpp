@@ -10,13 +10,13 @@
 #include "pc/input_hint.h"
 #include "pc/keyboard.h"
 #include "pc/play_log.h"
+#include "rules/winning_score.h"
 #include "sound/tones.h"
 
 namespace sk {
 
 namespace {
 
-constexpr std::int16_t winning_score = 5;
 
 void steer(const game_settings& settings, match_state& match) {
   switch (settings.control_mode) {

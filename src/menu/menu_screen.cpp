@@ -115,9 +115,9 @@ void draw_setting_values(game_settings& settings) {
 
   pc::settextstyle(0, 0, 1);
   draw_value_row(37, sound_values, 2, settings.sound_on == 1 ? 0 : 1);
-  draw_value_row(42, arena_values, 3, index_of(settings.arena_size, 3));
-  draw_value_row(47, obstacle_values, 4, index_of(settings.obstacle_level, 4));
-  draw_value_row(52, speed_values, 5, index_of(settings.speed_level, 5));
+  draw_value_row(42, arena_values, highest_arena_size, index_of(settings.arena_size, highest_arena_size));
+  draw_value_row(47, obstacle_values, highest_obstacle_level, index_of(settings.obstacle_level, highest_obstacle_level));
+  draw_value_row(52, speed_values, highest_speed_level, index_of(settings.speed_level, highest_speed_level));
   // The tick follows the speed as shown, so a match always starts with the marked speed.
   settings.tick_delay = tick_delay_for(settings.speed_level);
   draw_value_row(57, slow_values, 2, settings.slow_points_on == 1 ? 0 : 1);
@@ -163,11 +163,11 @@ void draw_control_legends(std::int16_t control_mode) {
 
 void apply_menu_key(game_settings& settings, std::int16_t key) {
   switch (key) {
-    case pc::key_enter: cycle_setting(settings.control_mode, mode_demo); break;
+    case pc::key_enter: cycle_setting(settings.control_mode, highest_control_mode); break;
     case '1': toggle_setting(settings.sound_on); break;
-    case '2': cycle_setting(settings.arena_size, 3); break;
-    case '3': cycle_setting(settings.obstacle_level, 4); break;
-    case '4': cycle_setting(settings.speed_level, 5); break;
+    case '2': cycle_setting(settings.arena_size, highest_arena_size); break;
+    case '3': cycle_setting(settings.obstacle_level, highest_obstacle_level); break;
+    case '4': cycle_setting(settings.speed_level, highest_speed_level); break;
     case '5': toggle_setting(settings.slow_points_on); break;
     default: break;  // Escape and space are run_menu's; the rest only beep
   }

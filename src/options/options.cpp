@@ -178,7 +178,10 @@ std::string usage_text() {
          "\n"
          "Settings file: $XDG_CONFIG_HOME/stezkovka/sk.conf (or ~/.config/stezkovka/sk.conf),\n"
          "one 'name = value' a line: fullscreen = yes|no, scale = N, nosound = yes|no,\n"
-         "console = terminal|window, language = cs|en. Options given on the command line win.\n";
+         "console = terminal|window, language = cs|en. Options given on the command line win.\n"
+         "Keys of one's own (the file only): green_up, green_down, green_left, green_right,\n"
+         "blue_up, blue_down, blue_left, blue_right, each set to a key: a letter (by its\n"
+         "label), a digit 6 to 0, or up, down, left, right; for example green_up=w.\n";
 }
 
 }  // namespace launch

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pc/pc_keys.h"
 
+#include "pc/input_hint_state.h"
+#include "pc/key_bindings.h"
+
 namespace pc::detail {
 namespace {
 
@@ -124,7 +127,10 @@ key_list labelled_key(int place, char32_t label, unsigned mods) {
   const bool number_row = place >= usage::digit_1 && place <= usage::digit_0;
   const bool digit_label = label >= U'0' && label <= U'9';
   if (number_row && label != 0 && !digit_label && !(mods & (mod_ctrl | mod_alt))) mods &= ~mod_shift;
-  return pc_key(labelled_place(place, label), mods);
+  // Keys of one's own (key_bindings.h) move the steering keys.
+  const int bound = bound_place(labelled_place(place, label), input_hinted() == input_for::match);
+  if (bound == 0) return {};
+  return pc_key(bound, mods);
 }
 
 bool is_labelled_break_chord(int place, char32_t label, unsigned mods) {

@@ -12,6 +12,7 @@
 #include "options/options.h"
 #include "options/printable_text.h"
 #include "options/requested_output.h"
+#include "pc/key_bindings.h"
 #include "rules/texts.h"
 #include "pc/host_setup.h"
 #include "replay/record_or_play.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     return usage_error;
   }
   if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
+  pc::bind_keys(options.way.keys);
   pc::launch(for_the_platform(options));
   const int code = sk::run_game();
   pc::game_returned();

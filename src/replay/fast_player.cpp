@@ -9,6 +9,7 @@
 #include "replay/tap.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
+#include "rules/winning_score.h"
 #include "shell/flow.h"
 
 namespace replay {
@@ -87,7 +88,7 @@ std::string report(const fast_result& r) {
     }
     out += "green " + std::to_string(m.green_score) + ", blue " + std::to_string(m.blue_score) + ", " +
            std::to_string(m.ticks) + " ticks";
-    out += std::string(m.green_score < 5 && m.blue_score < 5 ? ", left with Escape" : ", won") + ", screen " +
+    out += std::string(m.green_score < sk::winning_score && m.blue_score < sk::winning_score ? ", left with Escape" : ", won") + ", screen " +
            hash_text(m.screen) + "\n";
   }
   out += "screen " + hash_text(r.screen) + "\n";

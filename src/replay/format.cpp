@@ -3,15 +3,19 @@
 
 #include <cstring>
 
+#include "rules/game_settings.h"
+#include "rules/winning_score.h"
+
 namespace pc::replay {
 namespace {
 
 constexpr std::size_t header_fixed_bytes = sizeof magic + 2 + 2 + 1;
 constexpr int max_varint_bytes = 10;
 
-// The ranges of the settings as the menu can leave them.
-constexpr int max_arena_size = 3, max_obstacle_level = 4, max_speed_level = 5, max_control_mode = 4;
-constexpr int max_score = 5;
+// The ranges of the settings as the menu can leave them, and the most a match is won by.
+constexpr int max_arena_size = sk::highest_arena_size, max_obstacle_level = sk::highest_obstacle_level,
+              max_speed_level = sk::highest_speed_level, max_control_mode = sk::highest_control_mode;
+constexpr int max_score = sk::winning_score;
 // The pages the game can be given: 640 x 480 (VGA) or 640 x 350 (EGA), in 16 colours,
 // or the two- and four-colour ones its start-up tells apart. A page of another size
 // would give the layout grid a unit of 0.

@@ -4,12 +4,12 @@
 namespace sk {
 
 void set_default_settings(game_settings& settings) {
-  settings.sound_on = 1;
-  settings.arena_size = 2;
-  settings.obstacle_level = 2;
-  settings.speed_level = 3;
-  settings.slow_points_on = 1;
-  settings.control_mode = mode_both_human;
+  settings.sound_on = default_sound_on;
+  settings.arena_size = default_arena_size;
+  settings.obstacle_level = default_obstacle_level;
+  settings.speed_level = default_speed_level;
+  settings.slow_points_on = default_slow_points_on;
+  settings.control_mode = default_control_mode;
   // tick_delay is the menu's: it is set whenever the speed row is drawn.
 }
 

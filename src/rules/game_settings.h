@@ -12,6 +12,21 @@ constexpr std::int16_t mode_green_computer = 2;  // blue by keys
 constexpr std::int16_t mode_blue_computer = 3;   // green by keys
 constexpr std::int16_t mode_demo = 4;            // both by the computer
 
+// The highest value of each setting the menu cycles: past it, the setting is 1 again.
+// Sound and slowing points are 1 (on) or 0 (off).
+constexpr std::int16_t highest_arena_size = 3;      // "VELKA"
+constexpr std::int16_t highest_obstacle_level = 4;  // "NEUNOSNE"
+constexpr std::int16_t highest_speed_level = 5;     // "BLESKOVA"
+constexpr std::int16_t highest_control_mode = mode_demo;
+
+// What the game starts with.
+constexpr std::int16_t default_sound_on = 1;
+constexpr std::int16_t default_arena_size = 2;      // "STREDNI"
+constexpr std::int16_t default_obstacle_level = 2;  // "STREDNI"
+constexpr std::int16_t default_speed_level = 3;     // "STREDNI"
+constexpr std::int16_t default_slow_points_on = 1;
+constexpr std::int16_t default_control_mode = mode_both_human;
+
 struct game_settings {
   std::int16_t sound_on;        // 1 "ZAPNUTE", 0 "VYPNUTE"
   std::int16_t arena_size;      // 1 "MALA", 2 "STREDNI", 3 "VELKA"

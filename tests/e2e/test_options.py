@@ -5,7 +5,7 @@
 - --help and --version print and end with code 0, opening no window; a bad option or
   value gives one line, the usage and code 2;
 - the window opens at the scale asked for by --scale or the settings file (the command
-  line winning), and a settings line it cannot read is one warning naming the file and
+  line winning), no larger than the screen holds (one line says so), and a settings line it cannot read is one warning naming the file and
   the line, the setting keeping its default;
 - --fullscreen opens the window over the whole screen, under a window manager, and
   Alt+Enter gives the window its size;
@@ -99,6 +99,10 @@ def main(sk_path):
         ("--scale 2 over scale = 1 in the file", ["--scale", "2"], "# mine\nscale = 1\n", (1280, 960), None),
         ("a bad line: one warning, the default", [], "console = terminal\nscale = banana\n", (1920, 1440),
          ":2: scale is a whole number from 1 to 16, not 'banana'"),
+        ("--scale 16: no more than the screen holds, in one line", ["--scale", "16"], None, (1920, 1440),
+         "the screen (2000 x 1500) holds the window at scale 3 at most, not 16"),
+        ("scale = 4 in the file: the same", [], "scale = 4\n", (1920, 1440),
+         "the screen (2000 x 1500) holds the window at scale 3 at most, not 4"),
     ]
     tmp = tempfile.mkdtemp(prefix="sk-options-")
     try:
@@ -124,7 +128,8 @@ def main(sk_path):
                     expect(code == 0, "exit code %d after closing the window" % code)
                     if warning:
                         lines = [l for l in err.splitlines() if l.startswith("sk: ")]
-                        expect(lines == ["sk: " + path + warning], "warnings %r" % lines)
+                        said = path + warning if warning.startswith(":") else warning
+                        expect(lines == ["sk: " + said], "warnings %r" % lines)
                     else:
                         expect("sk: " not in err, "stderr %r" % err)
                 results.check("%s: %dx%d" % ((name,) + size), scaled)

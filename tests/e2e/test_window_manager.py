@@ -9,7 +9,9 @@ screenshots of the whole screen as a player sees it:
   at scale 1; asked for less than 640 x 480 the window stays at least that, so the whole
   page still shows at scale 1;
 - Alt+Enter covers the whole screen with the page at scale 2 and black bars, and Alt+Enter
-  again gives back the window's old size, while a demonstration plays on.
+  again gives back the window's old size, while a demonstration plays on;
+- with no window manager at all, --fullscreen and Alt+Enter put the page right all the
+  same: the whole screen, the page centred at scale 2, and a centred window between.
 
 Usage: test_window_manager.py PATH-TO-SK. Exit status 0 when every check passed."""
 
@@ -224,7 +226,73 @@ def main(sk_path):
     except sklib.TestFailure as e:
         results.failed += 1
         print("FAIL setting up: %s" % e, flush=True)
+    try:
+        with sklib.Xvfb(*SCREEN) as x, sklib.Sk(sk_path, x.display, tmux=True, args=["--fullscreen"]) as sk:
+            run_checks_without_wm(results, x.display, sk)
+    except sklib.TestFailure as e:
+        results.failed += 1
+        print("FAIL setting up without a window manager: %s" % e, flush=True)
     return results.finish()
+
+
+def run_checks_without_wm(results, display, sk):
+    """--fullscreen and Alt+Enter on an X server with no window manager: the game puts
+    its window over the whole screen itself, and back."""
+    win = sk.window(timeout=15)
+    box = (160, 120, 1280, 960)  # 1600x1200 holds scale 2 at most
+
+    def whole_screen_page(frame):
+        if (frame.x, frame.y, frame.width, frame.height) != (0, 0) + SCREEN:
+            return "window at %s" % ((frame.x, frame.y, frame.width, frame.height),)
+        if not menu_stripes_at(frame, box):
+            return "no menu in the box %s" % (box,)
+        why = bars_problem(frame, box)
+        if why:
+            return why
+        try:
+            page_at_scale(frame, box, 2)
+        except sklib.TestFailure as e:
+            return str(e)
+        return stripes_problem(frame, box, 2)
+
+    def wait_for(problem, what):
+        last = ["no frame"]
+
+        def good():
+            try:
+                frame = snapshot(display, win)
+            except sklib.TestFailure as e:
+                last[0] = str(e)
+                return None
+            last[0] = problem(frame)
+            return None if last[0] else frame
+        try:
+            return sklib.wait_until(good, 15, interval=0.05, what=what)
+        except sklib.TestFailure as e:
+            raise sklib.TestFailure("%s; last seen: %s" % (e, last[0]))
+
+    results.check("no window manager, --fullscreen: the whole 1600x1200 screen, the menu at scale 2 centred",
+                  lambda: wait_for(whole_screen_page, "the page over the whole screen"))
+
+    def window_again():
+        sk.key(win, "alt+Return")
+
+        def problem(frame):
+            if (frame.width, frame.height) == SCREEN:
+                return "still the whole screen"
+            x, y = (SCREEN[0] - frame.width) // 2, (SCREEN[1] - frame.height) // 2
+            if (frame.x, frame.y) != (x, y):
+                return "window at (%d, %d), not centred at (%d, %d)" % (frame.x, frame.y, x, y)
+            return None
+        wait_for(problem, "a window again, centred")
+        sk.key(win, "alt+Return")
+        wait_for(whole_screen_page, "the page over the whole screen again")
+
+    results.check("no window manager, Alt+Enter: a centred window, and the whole screen again", window_again)
+
+
+def menu_stripes_at(frame, box):
+    return any(frame.at(box[0] + 8, box[1] + gy * 2) in (9, 15) for gy in STRIPE_ROWS)
 
 
 def run_checks(results, display, sk):

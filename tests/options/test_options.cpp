@@ -2,6 +2,9 @@
 // The command line and the settings file.
 #include "options/options.h"
 
+#include "pc/key_bindings.h"
+#include "pc/pc_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,6 +159,64 @@ TEST(SettingsFile, LanguageSetsTheTextsAndABadOneIsWarnedOf) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "sk.conf:1: language is one of cs, en, not 'klingon'");
   EXPECT_EQ(o.way.language, "en") << "a bad line leaves the setting as it was";
+}
+
+// Keys of one's own: each steering key by a key's label, refused where the game needs the
+// key or another steering key has it.
+TEST(SettingsFile, SteeringKeysOfOnesOwnAndTheKeysThatAreRefused) {
+  namespace usage = pc::detail::usage;
+  const auto letter = [](char c) { return usage::a + (c - 'a'); };
+  launch_options o;
+  EXPECT_TRUE(launch::read_settings_file("green_up = w\ngreen_down = S\nblue_left = j\nblue_up = 8\n"
+                                         "green_left = x\nblue_right = right\n", "sk.conf", o).empty());
+  const int* k = o.way.keys.place;
+  EXPECT_EQ(k[0], letter('w'));
+  EXPECT_EQ(k[1], letter('s'));
+  EXPECT_EQ(k[2], 0) << "a key's own key is no binding";
+  EXPECT_EQ(k[3], 0);
+  EXPECT_EQ(k[4], usage::digit_1 + 7);
+  EXPECT_EQ(k[6], letter('j'));
+  EXPECT_EQ(k[7], 0);
+
+  struct refused_case {
+    const char* line;
+    const char* warning;
+  };
+  const refused_case cases[] = {
+      {"blue_down = w", "sk.conf:1: blue_down = w: w already steers green up"},
+      {"green_right = X", "sk.conf:1: green_right = X: X already steers green left"},
+      {"blue_right = s", "sk.conf:1: blue_right = s: s already steers green down"},
+      {"green_right = 3", "sk.conf:1: green_right = 3: 3 steps the menu's settings, it cannot steer"},
+      {"green_right = escape", "sk.conf:1: green_right = escape: escape is the game's own key, it cannot steer"},
+      {"green_right = enter", "sk.conf:1: green_right = enter: enter is the game's own key, it cannot steer"},
+      {"green_right = space", "sk.conf:1: green_right = space: space is the game's own key, it cannot steer"},
+      {"blue_down = a", "sk.conf:1: blue_down = a: a answers the question, it cannot steer"},
+      {"blue_down = n", "sk.conf:1: blue_down = n: n answers the question, it cannot steer"},
+      {"blue_down = F1", "sk.conf:1: blue_down = F1: a key is a letter, a digit, or up, down, left or right"},
+      {"blue_down = ", "sk.conf:1: blue_down = : a key is a letter, a digit, or up, down, left or right"},
+  };
+  for (const auto& c : cases) {
+    launch_options before = o;
+    const auto warnings = launch::read_settings_file(std::string(c.line) + "\n", "sk.conf", o);
+    ASSERT_EQ(warnings.size(), 1u) << c.line;
+    EXPECT_EQ(warnings[0], c.warning);
+    for (int i = 0; i < pc::steering_key_count; ++i)
+      EXPECT_EQ(o.way.keys.place[i], before.way.keys.place[i]) << c.line << ": a refused key changes nothing";
+  }
+}
+
+TEST(SettingsFile, AnOwnKeyMovedAwayIsFreeForAnother) {
+  launch_options o;
+  EXPECT_TRUE(launch::read_settings_file("green_up = w\nblue_right = q\n", "sk.conf", o).empty());
+  EXPECT_EQ(o.way.keys.place[7], pc::detail::usage::a + ('q' - 'a'));
+}
+
+TEST(SettingsFile, ASteeringKeyBoundTwiceIsRefusedTheSecondTime) {
+  launch_options o;
+  const auto warnings = launch::read_settings_file("green_up = w\nblue_up = w\n", "sk.conf", o);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "sk.conf:2: blue_up = w: w already steers green up");
+  EXPECT_EQ(o.way.keys.place[4], 0);
 }
 
 }  // namespace

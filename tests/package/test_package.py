@@ -28,7 +28,7 @@ import sklib  # noqa: E402
 import elf_checks  # noqa: E402
 
 APP_ID = "cz.stezkovka.stezkovka"
-PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay")
+PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay", "usr/games/sk-server")
 # A time no commit of the project has: a build asked for it must date every file so.
 ASKED_EPOCH = 1767225600
 BUILD_JOBS = 4
@@ -138,7 +138,7 @@ def main(build, source, homepage, contact):
             with open(path, "rb") as f:
                 expect(b"/.scratch." not in f.read(), "%s names the folder it was built in" % rel)
 
-    results.check("sk and sk-replay: BIND_NOW, PIE, RELRO, stack protector, fortified; no symbols, "
+    results.check("sk, sk-replay and sk-server: BIND_NOW, PIE, RELRO, stack protector, fortified; no symbols, "
                   "debug data or .comment", hardened_and_stripped)
 
     def reproducible():
@@ -169,6 +169,24 @@ def main(build, source, homepage, contact):
                % (r.returncode, r.stdout, r.stderr))
 
     results.check("the installed sk --version runs", unpacked_runs)
+
+    def server_installed():
+        server = os.path.join(root, "usr", "games", "sk-server")
+        r = run(server, "--version", stdin=subprocess.DEVNULL, timeout=10)
+        expect(r.returncode == 0 and r.stdout == "sk-server 2.0\n", "sk-server --version: %d %r %r"
+               % (r.returncode, r.stdout, r.stderr))
+        unit = os.path.join(root, "lib", "systemd", "system", "sk-server.service")
+        expect(os.path.exists(unit), "no lib/systemd/system/sk-server.service")
+        expect("ExecStart=/usr/games/sk-server " in open(unit).read(), "the unit does not run /usr/games/sk-server")
+        expect(os.path.exists(os.path.join(root, "usr", "share", "man", "man6", "sk-server.6.gz")),
+               "no manual page of sk-server")
+        # Installing a game starts no network service.
+        scripts = run("dpkg-deb", "-I", deb, "postinst").stdout
+        expect("deb-systemd-invoke start" not in scripts and "systemctl start" not in scripts,
+               "the package starts the service")
+
+    results.check("sk-server: installed beside sk, runs, its unit (not started on installation) and page",
+                  server_installed)
 
     def at(*parts):
         return os.path.join(root, "usr", "share", *parts)

@@ -3,6 +3,8 @@
 // looking after the window on the way.
 #include "pc/timing.h"
 
+#include "pc/pace.h"
+
 #include "pc/tap_point.h"
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/pause.h"
@@ -16,12 +18,9 @@
 namespace pc::sdl {
 namespace {
 
-// A delay that begins this soon after the last one ended counts from that end: the
-// game's work between its waits (microseconds a tick, more when a large frame was
-// painted) then costs the pace nothing. Later than this (the machine stalled), or after
-// the game waited for a key, the count starts again from now: a stall is not made up by
-// a burst of ticks the player could not follow.
-constexpr std::uint64_t keep_up_us = 20000;
+// The pace of the game's delays is the PC's (pc/pace.h): the game's work between its
+// waits (microseconds a tick, more when a large frame was painted) costs it nothing.
+detail::pace the_pace;
 // Delays longer than this sleep on the window's connection, so that a resize or an
 // expose is answered while the game waits, not after.
 constexpr std::uint64_t watch_window_us = 50000;
@@ -29,9 +28,6 @@ constexpr std::uint64_t watch_window_us = 50000;
 // waits on a descriptor); it ends this much earlier, and an exact sleep takes the rest.
 constexpr std::uint64_t watch_margin_us = 200;
 constexpr std::uint64_t watch_slack_share = 500;
-
-std::uint64_t kept_us = 0;  // where the game's last delay ended
-bool keeping = false;
 
 // How late the kernel wakes a sleeper, learned from the wake-ups so far: an idle
 // processor takes some tens of microseconds to come back even with the timer slack at
@@ -68,18 +64,11 @@ void sleep_until(std::uint64_t deadline_us) {
 
 }  // namespace
 
-void beat_lost() { keeping = false; }
+void beat_lost() { detail::beat_lost(the_pace); }
 
 std::uint64_t now_us() { return game_clock_us(); }
 
-std::uint64_t game_time_us() {
-  const std::uint64_t now = now_us();
-  if (!keeping || now > kept_us + keep_up_us) {
-    kept_us = now;
-    keeping = true;
-  }
-  return kept_us;
-}
+std::uint64_t game_time_us() { return detail::game_time(the_pace, now_us()); }
 
 }  // namespace pc::sdl
 
@@ -95,7 +84,7 @@ std::uint64_t wait_clock_ms() { return now_us() / 1000u; }
 void delay(std::uint16_t ms) {
   services_start();
   tap::wait_begins(wait_clock_ms);
-  std::uint64_t deadline = game_time_us() + static_cast<std::uint64_t>(ms) * 1000u;
+  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), ms);
   const pause_moves_deadline paused_time_does_not_count(deadline);
   const bool window = window_open();
   if (window) window_before_wait(deadline);
@@ -110,8 +99,7 @@ void delay(std::uint16_t ms) {
     }
     sleep_until(deadline);
   }
-  kept_us = deadline;
-  keeping = true;
+  detail::delay_ended(the_pace, deadline);
   tap::wait_ends();
 }
 

@@ -3,7 +3,9 @@
 #include "pc/backend.h"
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/display_loss.h"
+#include "hosts/sdl/fullscreen_place.h"
 #include "hosts/sdl/job_control.h"
+#include "hosts/sdl/notices.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/host_setup_state.h"
 #include "hosts/sdl/services.h"
@@ -90,7 +92,8 @@ int initial_scale(int usable_w, int usable_h) {
 }
 
 int window_scale(int asked_scale, int usable_w, int usable_h) {
-  return asked_scale >= 1 ? asked_scale : initial_scale(usable_w, usable_h);
+  const int largest = initial_scale(usable_w, usable_h);
+  return asked_scale >= 1 && asked_scale <= largest ? asked_scale : largest;
 }
 
 bool below_minimum(int w, int h) { return w < min_window_w || h < min_window_h; }
@@ -106,6 +109,12 @@ bool open_window(const char*& reason) {
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
   const int scale = window_scale(asked.scale, usable.w, usable.h);
+  if (asked.scale > scale) {
+    char line[160];
+    std::snprintf(line, sizeof line, "sk: the screen (%d x %d) holds the window at scale %d at most, not %d",
+                  usable.w, usable.h, scale, asked.scale);
+    notice(line);
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (asked.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   win.window = SDL_CreateWindow("STEZKOVKA+", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
@@ -134,6 +143,7 @@ bool open_window(const char*& reason) {
     pc::detail::backend_close_graphics();
     return false;
   }
+  if (asked.fullscreen == 1) place_fullscreen_without_wm(win.window, true);
   win.redraw = true;
   presenter_start(win.window);
   SDL_StopTextInput();  // keys are read by their place, never as text

@@ -19,7 +19,8 @@ int screen_height_from_env(const char* value);
 
 // Initial window scale: the largest whole multiple of 640 x 480 that fits, at least 1.
 int initial_scale(int usable_w, int usable_h);
-// The scale the window opens at: the one asked for (--scale), else initial_scale.
+// The scale the window opens at: the one asked for (--scale) as far as the screen holds
+// it, else initial_scale.
 int window_scale(int asked_scale, int usable_w, int usable_h);
 
 // The smallest window: one whole multiple of the page, so that every pixel of it shows

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events: keys into the PC's keyboard buffer, the close button, size
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
+#include "hosts/sdl/fullscreen_place.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/layout_digits.h"
 #include "hosts/sdl/pause.h"
@@ -17,9 +18,11 @@ void toggle_fullscreen() {
   if (full) {
     SDL_SetWindowFullscreen(win.window, 0);
     if (win.windowed_w > 0) SDL_SetWindowSize(win.window, win.windowed_w, win.windowed_h);
+    place_fullscreen_without_wm(win.window, false);
   } else {
     SDL_GetWindowSize(win.window, &win.windowed_w, &win.windowed_h);
     SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    place_fullscreen_without_wm(win.window, true);
   }
   win.redraw = true;  // a new size gives a new surface
 }

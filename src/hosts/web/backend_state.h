@@ -4,7 +4,7 @@
 
 #include "pc/breaks.h"
 #include "pc/key_buffer.h"
-#include "hosts/web/pace.h"
+#include "pc/pace.h"
 
 namespace pc::web {
 
@@ -18,7 +18,7 @@ keyboard_state& keyboard();
 // timing.cpp: the game's pace and its own clock (performance.now's time, in ms). The
 // game's time stands still while it works between two waits, as the work of a tick takes
 // microseconds: two speaker changes made one after the other fall on the same sample.
-pace& game_pace();
+pc::detail::pace& game_pace();
 double now_ms();
 double game_now_ms();
 // A wait ended (delay, or getch's wait for a key): the game's time is taken from here.

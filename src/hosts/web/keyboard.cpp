@@ -100,7 +100,7 @@ int getch() {
     // Ctrl-Break with a full buffer: wake up all the same; the handler runs at the next kbhit.
     if (state.break_pending) {
       if (waited) {
-        forget_lateness(game_pace());
+        pc::detail::beat_lost(game_pace());
         game_resumed();
       }
       return 3;
@@ -111,7 +111,7 @@ int getch() {
   }
   // A wait for a key is no part of the game's pace; a key already waiting took no time.
   if (waited) {
-    forget_lateness(game_pace());
+    pc::detail::beat_lost(game_pace());
     game_resumed();
   }
   return pc::detail::key_pop_byte(state.keys);

@@ -143,10 +143,10 @@ var SkPage = (function () {
 
   function paint() {
     frameAsked = false;
-    if (!Module._sk_web_frame()) return;
+    var parts = Module._sk_web_frame();
+    if (!parts) return;
     var p = Module._sk_web_frame_info() >> 2;
-    var x = HEAP32[p], y = HEAP32[p + 1], w = HEAP32[p + 2], h = HEAP32[p + 3];
-    var cw = HEAP32[p + 4], ch = HEAP32[p + 5];
+    var cw = HEAP32[p], ch = HEAP32[p + 1];
     if (!context) {
       // No canvas: the text screen as text, the graphics page not at all.
       var pre = el('sk-text');
@@ -162,8 +162,13 @@ var SkPage = (function () {
       context.imageSmoothingEnabled = false;
       layout();
     }
-    context.putImageData(image, 0, 0, x, y, w, h);
-    enlarge(x, y, w, h);
+    // The parts that changed, each where it lies.
+    for (var i = 0; i < parts; ++i) {
+      var q = p + 3 + 4 * i;
+      var x = HEAP32[q], y = HEAP32[q + 1], w = HEAP32[q + 2], h = HEAP32[q + 3];
+      context.putImageData(image, 0, 0, x, y, w, h);
+      enlarge(x, y, w, h);
+    }
   }
 
   // Painting follows the game: a frame is asked for when the game has changed the screen
@@ -545,6 +550,10 @@ var SkPage = (function () {
     });
     touchKeys();
     if (navigator.getGamepads) requestAnimationFrame(pollPads);
+    // Installed, the page starts with no network: the service worker keeps its files.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
+    }
     touchScreen(navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches));
     // Touch never scrolls, zooms, selects or opens a menu here.
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the page's canvas shows: the graphics page while graphics are on, else the
 // 80 x 25 text screen. Each animation frame the page asks for what changed since the
-// frame before, as RGBA pixels; only that part is painted.
+// frame before, as RGBA pixels; only those parts are painted. What changed on the
+// graphics page the PC's services noted as they drew (pc/page_changes.h); on the text
+// screen, the cells the console wrote and the cursor's cell.
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "pc/backend.h"
 #include "pc/font.h"
+#include "pc/page_changes.h"
 #include "pc/screen_memory.h"
 #include "pc/text_raster.h"
 #include "pc/view_box.h"
@@ -20,20 +22,31 @@ namespace {
 using pc::detail::max_height;
 using pc::detail::max_width;
 
+constexpr int text_columns = 80;
+constexpr int text_rows = 25;
+
+// Text cells changed since the last frame: columns c0..c1, rows r0..r1 (from 0).
+struct cell_box {
+  int c0 = text_columns, r0 = text_rows, c1 = -1, r1 = -1;
+  bool empty() const { return c1 < 0; }
+};
+
+constexpr int max_parts = pc::detail::max_page_rects;
+
 struct frame_state {
-  // What the canvas shows now: its height (480, 350 or 400) and the indices last painted.
+  // What the canvas shows now: its height (480, 350 or 400).
   int shown_height = 0;
   bool shown_text = false;
   bool full = true;  // everything to be painted again (a new canvas size, a first frame)
-  std::uint8_t shown[max_height][max_width] = {};
   // The text screen as pixels, made again when a cell or the cursor changed.
-  bool text_changed = true;
+  cell_box text_changed;
   bool cursor_on = true;
+  int cursor_col = 1, cursor_row = 1;  // where the cursor was last drawn
   pc::detail::text_pixels text_pixels = {};
   std::uint32_t rgba[max_height][max_width] = {};
   std::uint32_t palette[16] = {};
-  // For the page: x, y, width, height of the part painted; canvas width and height.
-  int info[6] = {};
+  // For the page: the canvas's width and height, how many parts, and x, y, w, h of each.
+  int info[3 + 4 * max_parts] = {};
 };
 frame_state frame;
 
@@ -41,9 +54,36 @@ bool graphics_shown() {
   return pc::detail::page().open && pc::detail::text().mode == pc::detail::console_mode::graphics;
 }
 
-void text_changed() {
-  frame.text_changed = true;
+void cell_changed(int col, int row) {
+  if (col < 1 || col > text_columns || row < 1 || row > text_rows) return;
+  cell_box& b = frame.text_changed;
+  if (col - 1 < b.c0) b.c0 = col - 1;
+  if (col - 1 > b.c1) b.c1 = col - 1;
+  if (row - 1 < b.r0) b.r0 = row - 1;
+  if (row - 1 > b.r1) b.r1 = row - 1;
   sk_js_frame_wanted();
+}
+
+void text_changed() {
+  frame.text_changed = cell_box{0, 0, text_columns - 1, text_rows - 1};
+  sk_js_frame_wanted();
+}
+
+// The cursor stands elsewhere, or blinked: its old cell and its new one.
+void cursor_changed() {
+  cell_changed(frame.cursor_col, frame.cursor_row);
+  frame.cursor_col = pc::detail::text().col;
+  frame.cursor_row = pc::detail::text().row;
+  cell_changed(frame.cursor_col, frame.cursor_row);
+}
+
+// One part to paint, in page pixels, both corners included.
+void add_part(int& parts, int x0, int y0, int x1, int y1) {
+  int* p = frame.info + 3 + 4 * parts++;
+  p[0] = x0;
+  p[1] = y0;
+  p[2] = x1 - x0 + 1;
+  p[3] = y1 - y0 + 1;
 }
 
 // Rows [y0, y1] and columns [x0, x1] of `src` into the RGBA buffer.
@@ -82,8 +122,8 @@ void backend_console_bytes(const char* bytes, std::size_t n) {
 }
 
 void backend_text_cleared() { pc::web::text_changed(); }
-void backend_text_cell(int, int) { pc::web::text_changed(); }
-void backend_text_cursor() { pc::web::text_changed(); }
+void backend_text_cell(int col, int row) { pc::web::cell_changed(col, row); }
+void backend_text_cursor() { pc::web::cursor_changed(); }
 
 }  // namespace pc::detail
 
@@ -95,15 +135,16 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void sk_web_cursor(int on) {
   if (frame.cursor_on == (on != 0)) return;
   frame.cursor_on = on != 0;
-  if (!graphics_shown()) text_changed();
+  if (!graphics_shown()) cursor_changed();
 }
 
 // Everything is painted again at the next frame (a new canvas, a lost context).
 EMSCRIPTEN_KEEPALIVE void sk_web_repaint() { frame.full = true; }
 
-// One animation frame: 0 when nothing changed; else 1, with what to paint in
-// sk_web_frame_info() (x, y, w, h of the part, the canvas's width and height) and the
-// pixels at sk_web_rgba() (a 640-pixel-wide RGBA image; the part lies at its place).
+// One animation frame: 0 when nothing changed; else how many parts to paint, with
+// sk_web_frame_info() holding the canvas's width and height, the count, and x, y, w, h
+// of each part, and the pixels at sk_web_rgba() (a 640-pixel-wide RGBA image; each part
+// lies at its place).
 EMSCRIPTEN_KEEPALIVE int sk_web_frame() {
   if (frame.palette[15] == 0) {
     for (int i = 0; i < 16; ++i) {
@@ -114,50 +155,46 @@ EMSCRIPTEN_KEEPALIVE int sk_web_frame() {
   }
   const bool text = !graphics_shown();
   const int height = text ? pc::detail::text_pixels_h : pc::detail::page().height;
-  const std::uint8_t* src;
-  if (text) {
-    if (frame.text_changed || frame.shown_text != text) {
-      pc::detail::render_text_screen(pc::detail::text(), frame.cursor_on, frame.text_pixels);
-      frame.text_changed = false;
-    }
-    src = &frame.text_pixels[0][0];
-  } else {
-    src = &pc::detail::page().pixels[0][0];
-  }
   if (text != frame.shown_text || height != frame.shown_height) frame.full = true;
   frame.shown_text = text;
   frame.shown_height = height;
-  int first = -1, last = -1, left = max_width, right = -1;
-  if (frame.full) {
-    first = 0;
-    last = height - 1;
-    left = 0;
-    right = max_width - 1;
-    std::memcpy(frame.shown, src, static_cast<std::size_t>(height) * max_width);
-    frame.full = false;
-  } else {
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* now = src + y * max_width;
-      if (std::memcmp(frame.shown[y], now, max_width) == 0) continue;
-      if (first < 0) first = y;
-      last = y;
-      int a = 0, b = max_width - 1;
-      while (frame.shown[y][a] == now[a]) ++a;
-      while (frame.shown[y][b] == now[b]) --b;
-      if (a < left) left = a;
-      if (b > right) right = b;
-      std::memcpy(frame.shown[y] + a, now + a, static_cast<std::size_t>(b - a + 1));
+  int parts = 0;
+  const std::uint8_t* src;
+  if (text) {
+    src = &frame.text_pixels[0][0];
+    const cell_box changed = frame.text_changed;
+    if (frame.full || !changed.empty()) {
+      pc::detail::render_text_screen(pc::detail::text(), frame.cursor_on, frame.text_pixels);
+      frame.text_changed = cell_box{};
     }
-    if (first < 0) return 0;
+    if (frame.full)
+      add_part(parts, 0, 0, max_width - 1, height - 1);
+    else if (!changed.empty())
+      add_part(parts, changed.c0 * pc::detail::text_cell_w, changed.r0 * pc::detail::text_cell_h,
+               (changed.c1 + 1) * pc::detail::text_cell_w - 1, (changed.r1 + 1) * pc::detail::text_cell_h - 1);
+  } else {
+    src = &pc::detail::page().pixels[0][0];
+    if (frame.full) {
+      add_part(parts, 0, 0, max_width - 1, height - 1);
+    } else {
+      const pc::detail::page_changes& changes = pc::detail::changes_to_show();
+      for (int i = 0; i < changes.count; ++i) {
+        const pc::detail::page_rect& r = changes.rects[i];
+        if (r.y0 >= height) continue;
+        add_part(parts, r.x0, r.y0, r.x1, r.y1 < height ? r.y1 : height - 1);
+      }
+    }
+    pc::detail::page_changes_shown();
   }
-  to_rgba(src, left, right, first, last);
-  frame.info[0] = left;
-  frame.info[1] = first;
-  frame.info[2] = right - left + 1;
-  frame.info[3] = last - first + 1;
-  frame.info[4] = max_width;
-  frame.info[5] = height;
-  return 1;
+  frame.full = false;
+  for (int i = 0; i < parts; ++i) {
+    const int* p = frame.info + 3 + 4 * i;
+    to_rgba(src, p[0], p[0] + p[2] - 1, p[1], p[1] + p[3] - 1);
+  }
+  frame.info[0] = max_width;
+  frame.info[1] = height;
+  frame.info[2] = parts;
+  return parts;
 }
 
 EMSCRIPTEN_KEEPALIVE const int* sk_web_frame_info() { return frame.info; }

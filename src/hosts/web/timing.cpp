@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // delay: a wait that gives the browser its event loop back, ending when the game's own
-// time says (pace.h), so late timer wake-ups do not slow the game down.
+// time says (pc/pace.h), so late timer wake-ups do not slow the game down.
 #include "pc/timing.h"
 
 #include <emscripten.h>
@@ -10,18 +10,26 @@
 namespace pc::web {
 namespace {
 
-pace the_pace;
+// The browser's timers take whole milliseconds: a wake-up up to this much before its
+// time counts as on time.
+constexpr double early_limit_ms = 0.5;
+
+pc::detail::pace the_pace;
 double resumed_ms = -1.0;  // the game's time when its last wait ended
+
+std::uint64_t to_us(double ms) { return static_cast<std::uint64_t>(ms * 1000.0); }
 
 }  // namespace
 
-pace& game_pace() { return the_pace; }
+pc::detail::pace& game_pace() { return the_pace; }
 double now_ms() { return emscripten_get_now(); }
 double game_now_ms() {
   if (resumed_ms < 0.0) game_resumed();
   return resumed_ms;
 }
-void game_resumed() { resumed_ms = game_time(the_pace, now_ms()); }
+void game_resumed() {
+  resumed_ms = static_cast<double>(pc::detail::game_time(the_pace, to_us(now_ms()))) / 1000.0;
+}
 
 }  // namespace pc::web
 
@@ -30,16 +38,16 @@ namespace pc {
 void delay(std::uint16_t ms) {
   using namespace pc::web;
   double now = now_ms();
-  double deadline = delay_deadline(the_pace, now, ms);
+  double deadline = static_cast<double>(pc::detail::delay_deadline(the_pace, to_us(now), ms)) / 1000.0;
   if (deadline > now) {
-    // The timer is set to the nearest whole millisecond: a little early is on time
-    // (the pace makes it up), more is waited out.
+    // The timer is set to the nearest whole millisecond: a little early is on time,
+    // more is waited out.
     do {
       deadline += wait_for(deadline, 0);  // a pause keeps what the delay had left
       now = now_ms();
     } while (deadline - now > early_limit_ms);
   }
-  woke(the_pace, deadline, now);
+  pc::detail::delay_ended(the_pace, to_us(deadline));
   game_resumed();
 }
 

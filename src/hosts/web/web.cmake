@@ -26,3 +26,33 @@ target_link_options(sk_web PRIVATE
   "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\"]"
   "SHELL:--pre-js ${SK_WEB_DIR}/page.js"
   "SHELL:--js-library ${SK_WEB_DIR}/web_library.js")
+
+# Installable and offline: the web app manifest, the service worker that keeps the
+# page's own files, and the icons, drawn by the game's own icon code. The icon tool runs
+# at build time, so it is built for this machine with its own compiler and libpng.
+configure_file(${SK_WEB_DIR}/manifest.webmanifest ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest COPYONLY)
+configure_file(${SK_WEB_DIR}/service_worker.js ${CMAKE_CURRENT_BINARY_DIR}/sw.js COPYONLY)
+find_program(SK_HOST_CXX NAMES g++ c++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(SK_WEB_ICON_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/desktop/make_icons.cpp ${PROJECT_SOURCE_DIR}/src/desktop/game_icon.cpp
+  ${PROJECT_SOURCE_DIR}/src/desktop/png_files.cpp ${PROJECT_SOURCE_DIR}/src/pc/view_box.cpp)
+set(SK_WEB_ICON_TOOL ${CMAKE_CURRENT_BINARY_DIR}/host/sk_make_icons)
+set(SK_WEB_ICONS_DIR ${CMAKE_CURRENT_BINARY_DIR}/host/icons)
+set(SK_WEB_ICON_SIZES 192 512)
+set(SK_WEB_ICONS ${CMAKE_CURRENT_BINARY_DIR}/icon.svg)
+set(SK_WEB_ICON_COPIES COMMAND ${CMAKE_COMMAND} -E copy ${SK_WEB_ICONS_DIR}/icon.svg ${CMAKE_CURRENT_BINARY_DIR}/icon.svg)
+foreach(size ${SK_WEB_ICON_SIZES})
+  list(APPEND SK_WEB_ICONS ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.png)
+  list(APPEND SK_WEB_ICON_COPIES COMMAND ${CMAKE_COMMAND} -E copy
+    ${SK_WEB_ICONS_DIR}/${size}x${size}/icon.png ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${SK_WEB_ICON_TOOL}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/host
+  COMMAND ${SK_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}/src ${SK_WEB_ICON_SOURCES} -lpng -o ${SK_WEB_ICON_TOOL}
+  DEPENDS ${SK_WEB_ICON_SOURCES} VERBATIM)
+add_custom_command(OUTPUT ${SK_WEB_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SK_WEB_ICONS_DIR}
+  COMMAND ${SK_WEB_ICON_TOOL} ${SK_WEB_ICONS_DIR} icon ${SK_WEB_ICON_SIZES}
+  ${SK_WEB_ICON_COPIES}
+  DEPENDS ${SK_WEB_ICON_TOOL} VERBATIM)
+add_custom_target(sk_web_icons ALL DEPENDS ${SK_WEB_ICONS})

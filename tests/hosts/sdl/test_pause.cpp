@@ -55,9 +55,12 @@ using Pause = sdl_test::SdlGame;
 using clock_type = std::chrono::steady_clock;
 
 // A key pressed from another thread `after_ms` from now, as a player would during a wait.
-std::thread key_later(int after_ms, SDL_Scancode place, SDL_Keycode sym, std::uint16_t mod = 0) {
+// `sent`, if given, is when it really was pressed: a busy machine wakes the thread late.
+std::thread key_later(int after_ms, SDL_Scancode place, SDL_Keycode sym, std::uint16_t mod = 0,
+                      clock_type::time_point* sent = nullptr) {
   return std::thread([=] {
     std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    if (sent) *sent = clock_type::now();
     key(place, sym, mod);
   });
 }
@@ -67,17 +70,21 @@ double ms_since(clock_type::time_point t) {
 }
 
 TEST_F(Pause, ADelayGoesOnWithWhatItHadLeft) {
-  // Paused 100 ms into a 300 ms delay for 400 ms: the delay ends about 700 ms after it
-  // began (a few ms less: the delay looks at the window every 4 ms, so the Pause key
-  // may wait that long before it stops the clock). Without the pause counted, 300.
-  std::thread pause = key_later(100, SDL_SCANCODE_PAUSE, SDLK_PAUSE);
-  std::thread resume = key_later(500, SDL_SCANCODE_X, 'x');
+  // Paused 100 ms into a 300 ms delay for about 400 ms: the delay ends 300 ms plus the
+  // pause after it began (a few ms less: the Pause key may wait a moment before it stops
+  // the clock). Without the pause counted, 300. The pause is measured between the keys
+  // as really pressed, so a thread that a busy machine woke late does not count.
+  clock_type::time_point paused_at, resumed_at;
+  std::thread pause = key_later(100, SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0, &paused_at);
+  std::thread resume = key_later(500, SDL_SCANCODE_X, 'x', 0, &resumed_at);
   const auto t0 = clock_type::now();
   pc::delay(300);
   const double took = ms_since(t0);
   pause.join();
   resume.join();
-  EXPECT_GE(took, 690.0);
+  const double paused_ms = std::chrono::duration<double, std::milli>(resumed_at - paused_at).count();
+  EXPECT_GT(paused_ms, 200.0);
+  EXPECT_GE(took, 300.0 + paused_ms - 10.0);
   EXPECT_LT(took, 3000.0);
   EXPECT_EQ(drain(), std::vector<int>{}) << "neither Pause nor the key that ended it is typed";
 }

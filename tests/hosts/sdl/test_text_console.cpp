@@ -56,7 +56,10 @@ TEST(Notices, HeldBackOnlyWhenStderrIsTheConsolesTerminal) {
 TEST(WindowSize, ScaleAskedOrTheLargestThatFits) {
   EXPECT_EQ(pc::sdl::window_scale(0, 1920, 1050), 2);
   EXPECT_EQ(pc::sdl::window_scale(1, 1920, 1050), 1);
-  EXPECT_EQ(pc::sdl::window_scale(3, 1024, 768), 3) << "asked for: kept, even if larger than the screen";
+  EXPECT_EQ(pc::sdl::window_scale(3, 1920, 1050), 2) << "asked for more than the screen holds: the most it holds";
+  EXPECT_EQ(pc::sdl::window_scale(16, 1024, 768), 1);
+  EXPECT_EQ(pc::sdl::window_scale(4, 3840, 2112), 4);
+  EXPECT_EQ(pc::sdl::window_scale(2, 600, 400), 1) << "never below one whole page";
 }
 
 TEST(WindowSize, NeverBelowOneWholePage) {

@@ -45,8 +45,9 @@ export async function serve(dir = buildDir) {
   });
   return {
     url,
+    // Closing twice is closing once (an ended server has an exit code or its signal).
     close: () => new Promise((resolve) => {
-      if (server.exitCode !== null) return resolve();
+      if (server.exitCode !== null || server.signalCode !== null) return resolve();
       server.once('exit', resolve);
       server.kill('SIGTERM');
     }),

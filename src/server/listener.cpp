@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "server/listener.h"
+
+#include <sys/resource.h>
+
+#include <boost/asio/signal_set.hpp>
+#include <chrono>
+#include <csignal>
+
+#include "server/connection.h"
+
+namespace server {
+namespace {
+
+constexpr auto sweep_period = std::chrono::seconds(1);
+// After a failed accept (no file descriptors left, say): a pause, not a spin.
+constexpr auto accept_retry = std::chrono::milliseconds(100);
+constexpr rlim_t spare_descriptors = 64;
+
+// Enough file descriptors for the connections allowed, as far as the hard limit goes.
+void raise_descriptor_limit(std::size_t connections) {
+  rlimit l{};
+  if (getrlimit(RLIMIT_NOFILE, &l) != 0) return;
+  const rlim_t want = static_cast<rlim_t>(connections) + spare_descriptors;
+  if (l.rlim_cur >= want) return;
+  l.rlim_cur = l.rlim_max == RLIM_INFINITY ? want : std::min(want, l.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &l);
+}
+
+class listener {
+ public:
+  listener(asio::io_context& io, hub& h, tcp::endpoint at, std::size_t max_connections, std::string& error)
+      : io_(io), hub_(h), acceptor_(io), retry_(io), sweep_(io), max_connections_(max_connections) {
+    beast::error_code ec;
+    acceptor_.open(at.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(at, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) error = "cannot listen on " + describe(at) + ": " + ec.message();
+  }
+  tcp::endpoint where() const { return acceptor_.local_endpoint(); }
+  static std::string describe(const tcp::endpoint& e) {
+    const std::string a = e.address().to_string();
+    return (e.address().is_v6() ? "[" + a + "]" : a) + ":" + std::to_string(e.port());
+  }
+  void start() {
+    accept();
+    sweep();
+  }
+  void stop() {
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+    retry_.cancel();
+    sweep_.cancel();
+  }
+
+ private:
+  void accept() {
+    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted) return;
+      if (ec) {
+        retry_.expires_after(accept_retry);
+        retry_.async_wait([this](beast::error_code e) {
+          if (!e) accept();
+        });
+        return;
+      }
+      if (hub_.connections >= max_connections_) {
+        // Full: the connection ends at once, before it costs anything.
+        beast::error_code ignored;
+        socket.close(ignored);
+      } else {
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);  // small messages, at once
+        std::make_shared<http_session>(std::move(socket), hub_, connection_slot(&hub_))->start();
+      }
+      accept();
+    });
+  }
+  void sweep() {
+    sweep_.expires_after(sweep_period);
+    sweep_.async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      hub_.sweep();
+      sweep();
+    });
+  }
+
+  asio::io_context& io_;
+  hub& hub_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer retry_;
+  asio::steady_timer sweep_;
+  std::size_t max_connections_;
+};
+
+}  // namespace
+
+int run(const server_options& o, const std::function<void(const std::string&)>& listening, std::string& error) {
+  beast::error_code ec;
+  const asio::ip::address address = asio::ip::make_address(o.address, ec);
+  if (ec) {
+    error = "not a numeric address: " + o.address;
+    return 1;
+  }
+  raise_descriptor_limit(o.max_connections);
+  // A peer that goes away mid-write is an error code, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  asio::io_context io(1);
+  hub h(io, o.limits);
+  listener l(io, h, tcp::endpoint(address, o.port), o.max_connections, error);
+  if (!error.empty()) return 1;
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](beast::error_code e, int) {
+    if (e) return;
+    l.stop();
+    io.stop();
+  });
+  l.start();
+  listening(listener::describe(l.where()));
+  io.run();
+  return 0;
+}
+
+}  // namespace server
