@@ -19,7 +19,7 @@ test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   nginx openssl)  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test
 # The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
 web_packages=(cmake make python3 emscripten g++ libpng-dev)
-test_packages+=(emscripten chromium)
+test_packages+=(emscripten chromium firefox-esr libfirefox-marionette-perl)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

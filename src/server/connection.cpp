@@ -146,6 +146,8 @@ void ws_session::follow(std::shared_ptr<const room_log> log) {
 }
 
 void ws_session::drop_later(std::string reason) {
+  if (dropping_) return;
+  dropping_ = true;
   // Not from inside the lobby's own call that is sending.
   asio::post(hub_.io(), [self = shared_from_this(), reason = std::move(reason)] { self->hub_.drop(self->id_, reason); });
 }

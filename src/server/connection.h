@@ -97,6 +97,7 @@ class ws_session : public std::enable_shared_from_this<ws_session> {
   bool closing_ = false;
   bool close_sent_ = false;
   bool finished_ = false;
+  bool dropping_ = false;  // a drop is on its way
   websocket::close_reason close_reason_;
   asio::steady_timer cut_off_;
   double opened_s_;

@@ -55,10 +55,14 @@ lobby::lobby(lobby_limits limits, std::function<std::uint64_t()> random)
     : limits_(std::move(limits)), random_(std::move(random)) {}
 lobby::~lobby() = default;
 
-std::size_t lobby::log_bytes() const {
-  std::size_t n = 0;
-  for (const auto& [code, r] : rooms_) n += r->log->bytes();
-  return n;
+void lobby::append(room& r, std::span<const std::uint8_t> bytes, sink& out) {
+  const std::size_t before = r.log->bytes();
+  r.log->append(bytes);
+  if (log_bytes_ - before + r.log->bytes() > limits_.all_logs_bytes &&
+      r.log->bytes() > limits_.all_logs_bytes / rooms_.size())
+    r.log->drop_oldest();
+  log_bytes_ = log_bytes_ - before + r.log->bytes();
+  for (client_id w : r.watchers) out.log_grew(w);
 }
 
 std::string lobby::new_code() const {
@@ -230,10 +234,7 @@ void lobby::tell(room& r, net::seat about, net::peer_state state, sink& out) {
   const room::seat_slot& o = r.seats[index_of(other(about))];
   if (o.client != 0) out.send(o.client, b.span());
   // Watchers learn it in the log's order: a player given up counts as promising all.
-  if (r.started()) {
-    r.log->append(b.span());
-    for (client_id w : r.watchers) out.log_grew(w);
-  }
+  if (r.started()) append(r, b.span(), out);
 }
 
 void lobby::receive(client_id c, const net::message& m, std::span<const std::uint8_t> bytes, sink& out,
@@ -255,8 +256,7 @@ void lobby::receive(client_id c, const net::message& m, std::span<const std::uin
   const room::seat_slot& o = r.seats[index_of(other(seat))];
   if (o.client != 0) out.send(o.client, bytes);
   if (!net::is_relayed(m.kind)) return;
-  r.log->append(bytes);
-  for (client_id w : r.watchers) out.log_grew(w);
+  append(r, bytes, out);
   if (m.kind == net::type::bye) slot.said_bye = true;
 }
 
@@ -319,6 +319,7 @@ void lobby::close_if_empty(room& r, sink& out) {
     where_.erase(w);
     out.close(w, close_normal, "the match has ended");
   }
+  log_bytes_ -= r.log->bytes();
   rooms_.erase(capitals(r.code));
 }
 

@@ -49,6 +49,9 @@ struct lobby_limits {
   std::size_t max_rooms = 1000;
   std::size_t max_watchers_per_room = 32;
   std::size_t room_log_bytes = 16u << 20;
+  // All rooms' logs together: past it, a room whose log is more than its share of this
+  // gives up its oldest chunk as it grows.
+  std::size_t all_logs_bytes = std::size_t{1} << 30;
   double resume_window_s = 10;
   // Letters every code of this server begins with, so that a proxy in front of several
   // servers finds a room's server from its code (docs/network-server.md).
@@ -78,7 +81,7 @@ class lobby {
 
   std::size_t rooms() const { return rooms_.size(); }
   std::size_t clients() const { return where_.size(); }
-  std::size_t log_bytes() const;
+  std::size_t log_bytes() const { return log_bytes_; }
 
  private:
   struct room;
@@ -94,6 +97,7 @@ class lobby {
   void tell(room& r, net::seat about, net::peer_state state, sink& out);
   void send_missed(room& r, net::seat from, std::uint32_t after_seq, client_id to, sink& out);
   void close_if_empty(room& r, sink& out);
+  void append(room& r, std::span<const std::uint8_t> bytes, sink& out);
   std::string new_code() const;
   std::uint64_t new_token() const;
   room* find(std::string_view name) const;
@@ -102,6 +106,7 @@ class lobby {
   std::function<std::uint64_t()> random_;
   std::map<std::string, std::unique_ptr<room>> rooms_;  // by the code in capitals
   std::unordered_map<client_id, place> where_;
+  std::size_t log_bytes_ = 0;  // of every room's log
 };
 
 }  // namespace server

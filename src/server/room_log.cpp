@@ -33,6 +33,10 @@ room_log::entry room_log::at(std::uint64_t index) const {
   return {std::span<const std::uint8_t>(c->data.data() + from, to - from), c};
 }
 
+void room_log::drop_oldest() {
+  if (chunks_.size() > 1) chunks_.pop_front();
+}
+
 std::size_t room_log::bytes() const {
   std::size_t n = 0;
   for (const auto& c : chunks_) n += c->data.capacity() + c->starts.capacity() * sizeof(std::uint16_t);

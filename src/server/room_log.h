@@ -41,6 +41,10 @@ class room_log {
   // What the log takes of memory.
   std::size_t bytes() const;
 
+  // Gives up the oldest chunk (the server's memory for all logs is full), but never the
+  // one being written.
+  void drop_oldest();
+
  private:
   struct chunk {
     std::uint64_t first_index = 0;

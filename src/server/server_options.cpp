@@ -22,6 +22,7 @@ constexpr unsigned long long most_connections = 1u << 20;
 constexpr unsigned long long most_rooms = 1u << 20;
 constexpr unsigned long long most_watchers = 1024;
 constexpr unsigned long long most_log_mb = 1024;
+constexpr unsigned long long most_logs_mb = 1u << 20;
 constexpr std::size_t max_prefix = net::assigned_code_bytes - 2;  // leaves 26^2 codes at least
 
 }  // namespace
@@ -94,6 +95,9 @@ bool parse_command_line(int argc, const char* const* argv, server_options& o, st
     } else if (arg == "--room-log-mb") {
       if (!number(1, most_log_mb, n)) return false;
       o.limits.room_log_bytes = static_cast<std::size_t>(n) << 20;
+    } else if (arg == "--logs-mb") {
+      if (!number(1, most_logs_mb, n)) return false;
+      o.limits.all_logs_bytes = static_cast<std::size_t>(n) << 20;
     } else if (arg == "--code-prefix") {
       if (!value(v)) return false;
       bool letters = !v.empty() && v.size() <= max_prefix;
@@ -123,6 +127,7 @@ std::string usage_text() {
          "  --max-watchers N         watchers a room takes (default 32)\n"
          "  --room-log-mb N          memory of a room's log in MiB (default 16); past it the\n"
          "                           match can no longer be watched from its start\n"
+         "  --logs-mb N              memory of all rooms' logs together in MiB (default 1024)\n"
          "  --code-prefix LETTERS    every room code of this server begins with these\n"
          "                           letters (servers side by side behind one proxy)\n"
          "  --help                   show this help and exit\n"

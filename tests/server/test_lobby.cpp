@@ -123,6 +123,57 @@ TEST(server_lobby, a_third_joiner_watches_and_a_bad_message_ends_only_its_sender
   EXPECT_FALSE(out.closed.count(3));
 }
 
+TEST(server_lobby, past_its_log_cap_a_match_takes_no_new_watchers_and_plays_on) {
+  server::lobby_limits limits;
+  limits.room_log_bytes = 2 * server::room_log::chunk_bytes;
+  server::lobby l(limits, next_bits);
+  recording_sink out;
+  say(l, 1, hello(net::intent::host, "long-match"), out);
+  say(l, 2, hello(net::intent::join, "long-match"), out);
+  say(l, 1, net::make_start(1, {0, 20, net::getch_slice_ms}), out);
+  net::input in;
+  std::uint32_t seq = 1;
+  // Some 4 chunks of INPUTs of 11 bytes.
+  for (int i = 0; i < 6000; ++i) {
+    in.upto_ms += 5;
+    say(l, 1, net::make_input(net::seat::host, ++seq, in), out);
+  }
+  EXPECT_EQ(out.last(2).seq, seq);  // the guest got every one
+  EXPECT_FALSE(out.closed.count(1));
+  EXPECT_LE(l.log_bytes(), 3 * server::room_log::chunk_bytes);
+  say(l, 3, hello(net::intent::join, "long-match"), out);
+  EXPECT_EQ(out.last(3).kind, net::type::refused);
+  EXPECT_EQ(out.last(3).refused.reason, net::refusal::server_full);
+  EXPECT_NE(out.last(3).refused.view().find("too long to watch"), std::string_view::npos);
+}
+
+TEST(server_lobby, all_logs_together_keep_to_their_budget_the_longest_giving_way) {
+  server::lobby_limits limits;
+  limits.all_logs_bytes = 6 * server::room_log::chunk_bytes;
+  server::lobby l(limits, next_bits);
+  recording_sink out;
+  std::uint32_t seq[2] = {1, 1};
+  for (server::client_id host : {1, 3}) {
+    const std::string name = "budget-" + std::to_string(host);
+    say(l, host, hello(net::intent::host, name), out);
+    say(l, host + 1, hello(net::intent::join, name), out);
+    say(l, host, net::make_start(1, {0, 20, net::getch_slice_ms}), out);
+  }
+  net::input in;
+  // The first room's match runs long, the second's a little.
+  for (int i = 0; i < 12000; ++i) {
+    in.upto_ms += 5;
+    say(l, 1, net::make_input(net::seat::host, ++seq[0], in), out);
+    if (i % 10 == 0) say(l, 3, net::make_input(net::seat::host, ++seq[1], in), out);
+  }
+  EXPECT_LE(l.log_bytes(), limits.all_logs_bytes + server::room_log::chunk_bytes);
+  // The short match can still be watched from its start; the long one not.
+  say(l, 5, hello(net::intent::join, "budget-3"), out);
+  EXPECT_EQ(out.last(5).kind, net::type::welcome);
+  say(l, 6, hello(net::intent::join, "budget-1"), out);
+  EXPECT_EQ(out.last(6).kind, net::type::refused);
+}
+
 TEST(server_room_log, keeps_messages_across_chunks_and_drops_the_oldest_past_its_cap) {
   server::room_log log(4 * server::room_log::chunk_bytes);
   bytes m(200);

@@ -329,15 +329,27 @@ var SkPage = (function () {
   var STICK_FULL = 32767;
   var pads = {};  // by Gamepad.index: the buttons held and the stick, as last passed on
 
-  function pollPads() {
+  // Read only while pads are there: from the browser's first word of one (it shows a
+  // pad once one of its buttons was pressed) until the last is gone.
+  var padsPolled = false;
+  function padsCame() {
+    if (padsPolled) return;
+    padsPolled = true;
     requestAnimationFrame(pollPads);
-    if (ended || !Module.calledRun) return;
+  }
+
+  function pollPads() {
     var list;
     try {
       list = navigator.getGamepads() || [];
     } catch (e) {
-      return;
+      list = [];
     }
+    var any = false;
+    for (var n = 0; n < list.length; ++n) if (list[n]) any = true;
+    padsPolled = any || Object.keys(pads).length > 0;
+    if (padsPolled) requestAnimationFrame(pollPads);
+    if (ended || !Module.calledRun) return;
     var seen = {}, typed = 0;
     for (var i = 0; i < list.length; ++i) {
       var g = list[i];
@@ -549,7 +561,10 @@ var SkPage = (function () {
       if (e.pointerType === 'touch') touchScreen(true);
     });
     touchKeys();
-    if (navigator.getGamepads) requestAnimationFrame(pollPads);
+    if (navigator.getGamepads) {
+      window.addEventListener('gamepadconnected', padsCame);
+      padsCame();  // pads already known to the page (a reload)
+    }
     // Installed, the page starts with no network: the service worker keeps its files.
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').catch(function () {});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -52,9 +53,14 @@ TEST(SdlGameClock, AStopSeenOnlyAfterwardsIsLeftOut) {
 
 TEST(SdlGameClock, ShortGapsAreOrdinaryWaits) {
   game_clock_ns();
+  const std::uint64_t read_at = system_clock_ns();
   sleep_ms(10);
   const std::uint64_t lag_before = game_clock_lag_ns();
-  game_clock_skip_unlived(system_clock_ns(), 30 * ms_ns);
+  // The gap is a short one against a limit above it, however late a busy machine woke
+  // the sleeper.
+  const std::uint64_t now = system_clock_ns();
+  const std::uint64_t limit = std::max<std::uint64_t>(30 * ms_ns, now - read_at + 20 * ms_ns);
+  game_clock_skip_unlived(now, limit);
   EXPECT_EQ(game_clock_lag_ns(), lag_before);
 }
 

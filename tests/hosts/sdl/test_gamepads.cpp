@@ -4,7 +4,9 @@
 // pads come and go mid-match, Start starts a match and the question is answered from a
 // pad.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "menu/menu_screen.h"
 #include "sdl_game_fixture.h"
 #include "rules/discard_waiting_keys.h"
+#include "pc/tap_point.h"
 #include "virtual_pad.h"
 
 namespace {
@@ -188,20 +191,61 @@ TEST_F(GamepadMatch, PadsPluggedInAndPulledOutMidMatch) {
   ticks(5);  // no pad at all: play goes on
 }
 
-// Presses made from another thread while the game waits in getch, as a player would.
+// Presses made from another thread, as a player would: each while the game waits in its
+// next getch (`at_getch`), or 150 ms apart during play. A busy machine (the sanitizers,
+// a loaded test run) may take longer to draw the menu than a player's pause, and a press
+// made before the menu's own discard would be dropped, as it should be.
 class PadPlayer {
  public:
-  explicit PadPlayer(std::vector<std::function<void()>> presses) {
-    thread_ = std::thread([presses = std::move(presses)] {
-      for (const auto& p : presses) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        p();
+  explicit PadPlayer(std::vector<std::function<void()>> presses, bool at_getch = true) {
+    watching = this;
+    pc::tap::install(&watch_hooks);
+    thread_ = std::thread([this, at_getch, presses = std::move(presses)] {
+      for (std::size_t i = 0; i < presses.size(); ++i) {
+        if (at_getch) {
+          std::unique_lock<std::mutex> hold(lock_);
+          // Bounded: a game that never asks again fails the test, it does not hang it.
+          came_.wait_for(hold, std::chrono::seconds(20), [&] { return getch_entries_ > i; });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(at_getch ? 20 : 150));
+        presses[i]();
       }
     });
   }
-  ~PadPlayer() { thread_.join(); }
+  ~PadPlayer() {
+    thread_.join();
+    pc::tap::install(nullptr);
+    watching = nullptr;
+  }
 
  private:
+  static int watched_getch(const pc::tap::live_keyboard& live) {
+    if (watching) {
+      std::lock_guard<std::mutex> hold(watching->lock_);
+      ++watching->getch_entries_;
+      watching->came_.notify_all();
+    }
+    return live.getch();
+  }
+  static int passed_kbhit(const pc::tap::live_keyboard& live) { return live.kbhit(); }
+  static long passed_clock(long (*live)()) { return live(); }
+  static void nothing_display(bool, int, int, int) {}
+  static void nothing_settings(const pc::match_settings&) {}
+  static void nothing() {}
+  static void nothing_tick(const sk::match_state&) {}
+  static void nothing_scores(int, int) {}
+  static void nothing_end(pc::tap::program_end) {}
+  static void nothing_wait(std::uint64_t (*)()) {}
+  static int no_status() { return 0; }
+  static constexpr pc::tap::hooks watch_hooks{
+      passed_kbhit,   watched_getch,  passed_clock, nothing_display, nothing_settings, nothing,
+      nothing_tick,   nothing_scores, nothing_end,  nothing,         nothing_wait,     nothing,
+      nothing,        no_status};
+  static inline PadPlayer* watching = nullptr;
+
+  std::mutex lock_;
+  std::condition_variable came_;
+  std::size_t getch_entries_ = 0;
   std::thread thread_;
 };
 
@@ -296,7 +340,7 @@ TEST_F(GamepadMatch, BackEndsTheMatchAndSouthIsEnterInTheMenu) {
   virtual_pad pad;
   pump();
   {
-    PadPlayer player({tap(pad, SDL_CONTROLLER_BUTTON_BACK)});
+    PadPlayer player({tap(pad, SDL_CONTROLLER_BUTTON_BACK)}, false);
     ASSERT_EQ(sk::play_round(settings, match), sk::tick_escape);
   }
   sk::discard_waiting_keys();

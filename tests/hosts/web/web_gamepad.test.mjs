@@ -17,7 +17,11 @@ function standIn() {
     index, id: `test pad ${index}`, connected: true, mapping: 'standard', timestamp: 0,
     axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
   });
-  window.__plug = (index) => { window.__pads[index] = pad(index); };
+  // As a browser does, it says when a pad comes.
+  window.__plug = (index) => {
+    window.__pads[index] = pad(index);
+    window.dispatchEvent(new Event('gamepadconnected'));
+  };
   window.__pull = (index) => { window.__pads[index] = null; };
   navigator.getGamepads = () => window.__pads.slice();
 }
