@@ -22,9 +22,9 @@ void fast_playback(benchmark::State& state) {
   const std::string name = recordings[state.range(0)];
   std::ifstream in(std::string(SK_SOURCE_DIR) + "/tests/replay/golden/" + name + ".skr", std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
-  if (!pc::replay::check_recording(file, sk::rules_version, s, error)) {
+  if (!replay::check_recording(file, sk::rules_version, s, error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -19,6 +19,10 @@ enum class png_effort { fast, smallest };
 // written to f. False when no page is open or the writing failed; f stays open.
 bool write_page_png(std::FILE* f, png_effort effort);
 
+// The 80 x 25 text screen as the window shows it (pc/text_raster.h: 640 x 400, its font
+// and 16 colours, the cursor when `cursor_on`) written to f. False when the writing failed.
+bool write_text_png(std::FILE* f, png_effort effort, bool cursor_on);
+
 // width x height pixels, 0xRRGGBBAA row by row, written to f. False when it failed.
 bool write_rgba_png(std::FILE* f, int width, int height, const std::vector<std::uint32_t>& rgba);
 

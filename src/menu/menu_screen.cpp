@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "menu/menu_screen.h"
 
+#include "menu/kept_settings.h"
+
 #include "pc/input_hint.h"
 #include "pc/graphics.h"
 #include "pc/keyboard.h"
@@ -64,6 +66,7 @@ menu_outcome run_menu(game_settings& settings, match_state& match) {
     // The beep goes by the setting as it was, so "1" beeps when it switches sound off.
     menu_beep(settings.sound_on);
     apply_menu_key(settings, match.last_key);
+    keep_settings(settings);  // for the next start, where the player asked for it
     if (match.last_key == pc::key_escape) return menu_outcome::leave_asked;
     if (match.last_key == pc::key_space) return menu_outcome::start_match;
   }

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace launch {
+namespace options {
 namespace {
 
 bool parse_scale(std::string_view text, int& scale) {
@@ -37,7 +37,7 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-bool parse_command_line(int argc, const char* const* argv, launch_options& o, std::string& error) {
+bool parse_command_line(int argc, const char* const* argv, program_options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::string_view value;
@@ -109,7 +109,7 @@ bool parse_command_line(int argc, const char* const* argv, launch_options& o, st
 }
 
 std::vector<std::string> read_settings_file(std::string_view text, std::string_view file_name,
-                                            launch_options& o) {
+                                            program_options& o) {
   std::vector<std::string> warnings;
   int line_number = 0;
   while (!text.empty()) {
@@ -178,10 +178,12 @@ std::string usage_text() {
          "\n"
          "Settings file: $XDG_CONFIG_HOME/stezkovka/sk.conf (or ~/.config/stezkovka/sk.conf),\n"
          "one 'name = value' a line: fullscreen = yes|no, scale = N, nosound = yes|no,\n"
-         "console = terminal|window, language = cs|en. Options given on the command line win.\n"
+         "console = terminal|window, language = cs|en, remember = no|yes (keep the menu's\n"
+         "choices and the window for the next start, in $XDG_STATE_HOME/stezkovka/).\n"
+         "Options given on the command line win.\n"
          "Keys of one's own (the file only): green_up, green_down, green_left, green_right,\n"
          "blue_up, blue_down, blue_left, blue_right, each set to a key: a letter (by its\n"
          "label), a digit 6 to 0, or up, down, left, right; for example green_up=w.\n";
 }
 
-}  // namespace launch
+}  // namespace options

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // How the program is asked to run: the command line and the settings file. The game
-// itself takes no options; these only tell the platform how to show and hear it.
+// itself takes no options; these only tell the host how to show and sound it.
 // Pure code: nothing here opens a file, reads the environment or prints.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 #include "options/own_way.h"
 
-namespace launch {
+namespace options {
 
 enum class console_place {
   automatic,  // the terminal if the game was started from one, else the window
@@ -18,10 +18,10 @@ enum class console_place {
   window,
 };
 
-struct launch_options {
+struct program_options {
   bool show_help = false;
   bool show_version = false;
-  int fullscreen = -1;  // -1: as the platform starts (windowed); 0 windowed; 1 full screen
+  int fullscreen = -1;  // -1: as the host starts (windowed); 0 windowed; 1 full screen
   int scale = 0;        // whole multiples of the page for the window; 0: the largest that fits
   bool no_sound = false;
   console_place console = console_place::automatic;
@@ -35,14 +35,14 @@ constexpr int max_scale = 16;
 
 // The command line over `options` (which may already hold the settings file's values).
 // On a bad option or value: false and a one-line `error`.
-bool parse_command_line(int argc, const char* const* argv, launch_options& options,
+bool parse_command_line(int argc, const char* const* argv, program_options& options,
                         std::string& error);
 
 // The settings file's text over `options`: one `name = value` a line, `#` starts a
 // comment. A line it cannot read leaves that setting as it was and gives one warning,
 // "FILE:LINE: what is wrong".
 std::vector<std::string> read_settings_file(std::string_view text, std::string_view file_name,
-                                            launch_options& options);
+                                            program_options& options);
 
 // Where the settings file lives: $XDG_CONFIG_HOME/stezkovka/sk.conf, else
 // $HOME/.config/stezkovka/sk.conf; empty when neither variable is set.
@@ -51,4 +51,4 @@ std::string settings_file_path(const char* xdg_config_home, const char* home);
 // The text of --help.
 std::string usage_text();
 
-}  // namespace launch
+}  // namespace options

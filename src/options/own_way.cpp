@@ -4,7 +4,7 @@
 #include "pc/pc_keys.h"
 #include "rules/texts.h"
 
-namespace launch {
+namespace options {
 namespace {
 
 bool set_language(std::string_view value, own_way& way, std::string& error) {
@@ -102,6 +102,12 @@ bool apply_own_way_setting(std::string_view name, std::string_view value, own_wa
     set_language(value, way, warning);
     return true;
   }
+  if (name == "remember") {
+    if (value == "yes") way.remember = true;
+    else if (value == "no") way.remember = false;
+    else warning = "remember is yes or no, not '" + std::string(value) + "'";
+    return true;
+  }
   for (int k = 0; k < pc::steering_key_count; ++k) {
     if (name == steering_names[k].name) {
       bind(k, value, way, warning);
@@ -111,4 +117,4 @@ bool apply_own_way_setting(std::string_view name, std::string_view value, own_wa
   return false;
 }
 
-}  // namespace launch
+}  // namespace options

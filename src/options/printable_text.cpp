@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace launch {
+namespace options {
 namespace {
 
 constexpr unsigned char first_printable = 0x20;
@@ -29,4 +29,4 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-}  // namespace launch
+}  // namespace options

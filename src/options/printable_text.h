@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace launch {
+namespace options {
 
 // Printable ASCII as it is, a backslash doubled, every other byte as \xHH.
 std::string printable(std::string_view text);
 
-}  // namespace launch
+}  // namespace options

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace launch {
+namespace options {
 
 bool write_requested_output(std::string_view program, std::string_view text) {
   errno = 0;
@@ -18,4 +18,4 @@ bool write_requested_output(std::string_view program, std::string_view text) {
   return false;
 }
 
-}  // namespace launch
+}  // namespace options

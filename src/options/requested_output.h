@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace launch {
+namespace options {
 
 // The exit status of a program whose requested output was lost.
 constexpr int output_lost = 1;
@@ -16,4 +16,4 @@ constexpr int output_lost = 1;
 // stderr, when any of it could not be written.
 bool write_requested_output(std::string_view program, std::string_view text);
 
-}  // namespace launch
+}  // namespace options

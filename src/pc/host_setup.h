@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// How the platform is to run the game: asked by main before the game starts, and told
-// by main when the game has returned. The game itself never calls these; it runs the
-// same whatever they say.
+// How the host is to show and sound the PC: asked by main before the game starts, and
+// told by main when the game has returned. The game itself never calls these; it runs
+// the same whatever they say. Each host supplies both (the headless one ignores them).
 #pragma once
 
 namespace pc {
@@ -14,15 +14,21 @@ enum class console_choice {
   window,
 };
 
-struct launch_settings {
-  int fullscreen = -1;  // -1: as the platform starts (windowed); 0 windowed; 1 full screen
+struct host_settings {
+  int fullscreen = -1;  // -1: as the host starts (windowed); 0 windowed; 1 full screen
   int scale = 0;        // the window at this many whole multiples of the page; 0: the largest that fits
   bool no_sound = false;  // open no audio device; every tone keeps its time in silence
   console_choice console = console_choice::automatic;
+  int width = 0, height = 0;  // with scale 0: the window's size kept from the last start; 0: none
 };
 
+// main, before launch: a line the text console shows first, wherever it is, before the
+// game writes to it (a warning about the settings file). Where the console is the
+// terminal, main has said it on stderr there already.
+void say_on_console_first(const char* line);
+
 // main, once, before the game starts.
-void launch(const launch_settings& settings);
+void set_up_host(const host_settings& settings);
 
 // main, after the game returned (the exit sequence is over). Where the window is the
 // text console, the farewell screen stays in it until a key or the close button.

@@ -21,7 +21,7 @@ pause_key pause_key_kind(int place, unsigned mods, bool paused) {
   if (!paused) return place == usage::pause && !(mods & mod_ctrl) ? pause_key::start : pause_key::none;
   if (is_break_chord(place, mods)) return pause_key::end_and_pass;  // the break still breaks
   if (place == usage::pause) return pause_key::swallow;
-  if (modifier_or_lock(place) || place == usage::print_screen) return pause_key::none;
+  if (modifier_or_lock(place) || is_picture_key(place, mods)) return pause_key::none;
   const bool enter = place == usage::enter || place == usage::keypad_enter;
   if (enter && (mods & mod_alt)) return pause_key::none;  // full screen and back
   return pause_key::end;

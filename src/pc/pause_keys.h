@@ -7,8 +7,8 @@ namespace pc::detail {
 
 // Nothing; the start of a pause; swallowed while paused (Pause again); the end of the
 // pause, swallowed; or the end of the pause that still goes on as a key (Ctrl-Break and
-// Ctrl+C still break). Modifiers and locks alone, PrintScreen and Alt+Enter (full
-// screen) leave a pause on. Ctrl+Pause is Ctrl-Break, never a pause.
+// Ctrl+C still break). Modifiers and locks alone, the picture keys (PrintScreen, F12)
+// and Alt+Enter (full screen) leave a pause on. Ctrl+Pause is Ctrl-Break, never a pause.
 enum class pause_key { none, start, swallow, end, end_and_pass };
 pause_key pause_key_kind(int usage, unsigned mods, bool paused);
 

@@ -173,6 +173,10 @@ key_list pc_key(int usage, unsigned mods) {
   return {};
 }
 
+bool is_picture_key(int usage, unsigned mods) {
+  return usage == usage::print_screen || (usage == usage::f12 && !(mods & (mod_ctrl | mod_alt)));
+}
+
 bool is_break_chord(int usage, unsigned mods) {
   const bool ctrl = (mods & mod_ctrl) != 0;
   const bool alt = (mods & mod_alt) != 0;

@@ -66,6 +66,10 @@ key_list pc_key(int usage, unsigned mods);
 // Ctrl+C and Ctrl-Break (Ctrl+Pause) are also noticed as a break, besides their keys.
 bool is_break_chord(int usage, unsigned mods);
 
+// The keys that take a picture of the screen instead of typing: PrintScreen, and F12
+// (without Ctrl or Alt) for the desktops that keep PrintScreen for themselves.
+bool is_picture_key(int usage, unsigned mods);
+
 // pc_key and is_break_chord of a key of the player's layout (labelled_place).
 key_list labelled_key(int place, char32_t label, unsigned mods);
 bool is_labelled_break_chord(int place, char32_t label, unsigned mods);

@@ -15,6 +15,7 @@
 #include "pc/key_bindings.h"
 #include "rules/texts.h"
 #include "pc/host_setup.h"
+#include "programs/keep_for_next_start.h"
 #include "replay/record_or_play.h"
 #include "shell/flow.h"
 
@@ -31,13 +32,13 @@ std::string read_settings_text(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR)
-      std::fprintf(stderr, "sk: %s: cannot be read, the defaults stand\n", launch::printable(path).c_str());
+      std::fprintf(stderr, "sk: %s: cannot be read, the defaults stand\n", options::printable(path).c_str());
     return {};
   }
   std::string text;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "sk: %s: not a regular file, the defaults stand\n", launch::printable(path).c_str());
+    std::fprintf(stderr, "sk: %s: not a regular file, the defaults stand\n", options::printable(path).c_str());
   } else {
     char buffer[4096];
     for (;;) {
@@ -51,7 +52,7 @@ std::string read_settings_text(const std::string& path) {
         const std::size_t last_line_end = text.rfind('\n');
         text.resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
         std::fprintf(stderr, "sk: %s: longer than %zu bytes: cut there, the line it cuts and the rest are not read\n",
-                     launch::printable(path).c_str(), settings_file_limit);
+                     options::printable(path).c_str(), settings_file_limit);
         break;
       }
     }
@@ -61,23 +62,26 @@ std::string read_settings_text(const std::string& path) {
 }
 
 // The settings file, if there is one; its bad lines are said on stderr and skipped.
-void read_settings(launch::launch_options& options) {
-  const std::string path = launch::settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+void read_settings(options::program_options& options) {
+  const std::string path = options::settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (path.empty()) return;
   const std::string text = read_settings_text(path);
-  for (const std::string& warning : launch::read_settings_file(text, path, options))
-    std::fprintf(stderr, "sk: %s\n", launch::printable(warning).c_str());
+  for (const std::string& warning : options::read_settings_file(text, path, options)) {
+    const std::string line = "sk: " + options::printable(warning);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    pc::say_on_console_first(line.c_str());  // also where the window is the console
+  }
 }
 
-pc::launch_settings for_the_platform(const launch::launch_options& o) {
-  pc::launch_settings s;
+pc::host_settings for_the_host(const options::program_options& o) {
+  pc::host_settings s;
   s.fullscreen = o.fullscreen;
   s.scale = o.scale;
   s.no_sound = o.no_sound;
   switch (o.console) {
-    case launch::console_place::automatic: s.console = pc::console_choice::automatic; break;
-    case launch::console_place::terminal: s.console = pc::console_choice::terminal; break;
-    case launch::console_place::window: s.console = pc::console_choice::window; break;
+    case options::console_place::automatic: s.console = pc::console_choice::automatic; break;
+    case options::console_place::terminal: s.console = pc::console_choice::terminal; break;
+    case options::console_place::window: s.console = pc::console_choice::window; break;
   }
   return s;
 }
@@ -85,30 +89,42 @@ pc::launch_settings for_the_platform(const launch::launch_options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  launch::launch_options options;
+  options::program_options options;
   read_settings(options);
   std::string error;
-  if (!launch::parse_command_line(argc, argv, options, error)) {
-    std::fprintf(stderr, "sk: %s\n%s", error.c_str(), launch::usage_text().c_str());
+  if (!options::parse_command_line(argc, argv, options, error)) {
+    std::fprintf(stderr, "sk: %s\n%s", error.c_str(), options::usage_text().c_str());
     return usage_error;
   }
-  if (options.show_help) return launch::write_requested_output("sk", launch::usage_text()) ? 0 : launch::output_lost;
+  if (options.show_help)
+    return options::write_requested_output("sk", options::usage_text()) ? 0 : options::output_lost;
   if (options.show_version) {
     const std::string version = std::string("STEZKOVKA+ ") + SK_VERSION + "\n";
-    return launch::write_requested_output("sk", version) ? 0 : launch::output_lost;
+    return options::write_requested_output("sk", version) ? 0 : options::output_lost;
   }
   if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
-  if (!options.replay_path.empty() && !replay::start_window_playback(options.replay_path, error)) {
+  if (!options.replay_path.empty() && !replay::play_in_window(options.replay_path, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
-  if (!options.record_path.empty() && !replay::start_recording(options.record_path, error)) {
+  if (!options.record_path.empty() && !replay::record_to(options.record_path, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
   if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   pc::bind_keys(options.way.keys);
-  pc::launch(for_the_platform(options));
+  pc::host_settings platform = for_the_host(options);
+  // remember = yes: the last start's choices and window, where nothing else says; never
+  // while a recording is made or played, which start from the game's own defaults.
+  if (options.way.remember && options.record_path.empty() && options.replay_path.empty()) {
+    const options::kept_state kept = programs::keep_for_next_start();
+    if (platform.fullscreen == -1 && kept.window.fullscreen >= 0) platform.fullscreen = kept.window.fullscreen;
+    if (platform.scale == 0) {
+      platform.width = kept.window.width;
+      platform.height = kept.window.height;
+    }
+  }
+  pc::set_up_host(platform);
   const int code = sk::run_game();
   pc::game_returned();
   return code;

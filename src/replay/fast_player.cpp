@@ -21,13 +21,13 @@ constexpr int bad_file = 2;
 constexpr std::uint64_t speaker_log_ticks = 4096;
 
 struct stopped {
-  pc::replay::stop_kind kind;
+  replay::stop_kind kind;
   std::string message;
 };
 
 }  // namespace
 
-fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary& s,
+fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
                       const std::function<void()>& each_tick) {
   pc::headless::machine m;
   m.graphics_fail = !s.display.ok;
@@ -40,7 +40,7 @@ fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary&
 
   fast_result r;
   std::uint64_t ticks = 0;
-  pc::replay::observe({
+  replay::observe({
       [&](const pc::match_settings&) { r.matches.push_back(match_result{}); },
       [&] {
         if (each_tick) each_tick();
@@ -51,14 +51,14 @@ fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary&
         r.matches.back() = match_result{green, blue, match_ticks, true, screen_hash()};
       },
   });
-  pc::replay::playback_options options;
+  replay::playback_options options;
   options.pass_time = pc::headless::pass_time;
-  options.stop = [](pc::replay::stop_kind kind, const std::string& message) { throw stopped{kind, message}; };
-  pc::replay::start_playback(std::move(file), s, std::move(options));
+  options.stop = [](replay::stop_kind kind, const std::string& message) { throw stopped{kind, message}; };
+  replay::start_playback(std::move(file), s, std::move(options));
 
   try {
     r.program_exit_code = sk::run_game();
-    pc::replay::program_ends(pc::replay::end_reason::exit);  // the recording must end here too
+    replay::program_ends(replay::end_reason::exit);  // the recording must end here too
     r.message = "the program ended with exit code " + std::to_string(r.program_exit_code);
   } catch (const stopped& st) {
     r.stopped = true;
@@ -69,10 +69,10 @@ fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary&
     r.message = "the program ended with exit code " + std::to_string(end.code);
   }
   // A match the playback stopped in: its scores and ticks so far.
-  const pc::replay::progress& w = pc::replay::where();
+  const replay::progress& w = replay::where();
   if (w.in_match && !r.matches.empty()) r.matches.back().ticks = w.match_ticks;
   r.screen = screen_hash();
-  pc::replay::reset();
+  replay::reset();
   return r;
 }
 
@@ -98,19 +98,19 @@ std::string report(const fast_result& r) {
 
 int exit_status(const fast_result& r) {
   if (!r.stopped) return 0;
-  return r.stop == pc::replay::stop_kind::ended ? 0 : bad_file;
+  return r.stop == replay::stop_kind::ended ? 0 : bad_file;
 }
 
 int run_fast(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
   if (!load_recording(path, bytes, s, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return bad_file;
   }
   const fast_result r = play_fast(std::move(bytes), s);
-  if (!launch::write_requested_output("sk", report(r))) return launch::output_lost;
+  if (!options::write_requested_output("sk", report(r))) return options::output_lost;
   const int status = exit_status(r);
   if (status != 0) std::fprintf(stderr, "sk: %s: %s\n", path.c_str(), r.message.c_str());
   return status;

@@ -25,14 +25,14 @@ struct fast_result {
   std::vector<match_result> matches;
   std::uint64_t screen = 0;      // hash of the screen where the playback ended
   bool stopped = false;          // the recording ran out, diverged or ended by its end mark
-  pc::replay::stop_kind stop = pc::replay::stop_kind::ended;
+  replay::stop_kind stop = replay::stop_kind::ended;
   std::string message;           // why it stopped, or how the program ended
   int program_exit_code = 0;     // when the game ended by itself
 };
 
 // Plays a checked recording from a fresh headless machine. `each_tick`, if given, runs
 // after every tick (tests look at the screen and the speaker there).
-fast_result play_fast(std::vector<std::uint8_t> file, const pc::replay::summary& s,
+fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
                       const std::function<void()>& each_tick = {});
 
 // What --fast prints: a line per match, the screen hash, how it ended.

@@ -6,7 +6,7 @@
 #include "rules/game_settings.h"
 #include "rules/winning_score.h"
 
-namespace pc::replay {
+namespace replay {
 namespace {
 
 constexpr std::size_t header_fixed_bytes = sizeof magic + 2 + 2 + 1;
@@ -560,4 +560,4 @@ const char* describe(end_reason reason) {
   return "the end of the program";
 }
 
-}  // namespace pc::replay
+}  // namespace replay

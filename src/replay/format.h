@@ -12,7 +12,10 @@
 
 #include "pc/play_log.h"
 
-namespace pc::replay {
+namespace replay {
+
+// A match's settings as the play log reports them.
+using pc::match_settings;
 
 // "SKREC", then CR LF and Ctrl-Z, so that a file mangled as text is found out.
 constexpr std::uint8_t magic[8] = {'S', 'K', 'R', 'E', 'C', '\r', '\n', 0x1A};
@@ -159,4 +162,4 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
 // For messages: "Ctrl-Break", "a signal", "the end of the program".
 const char* describe(end_reason reason);
 
-}  // namespace pc::replay
+}  // namespace replay

@@ -9,7 +9,7 @@
 #include "replay/session.h"
 #include "replay/tap.h"
 
-namespace pc::replay::part {
+namespace replay::part {
 
 // progress.cpp: where the game is (where() of session.h), kept by the tap.
 progress& progress_now();
@@ -44,4 +44,4 @@ void play_wait_begins(const live_keyboard* live);
 void play_program_ends();
 void player_reset();
 
-}  // namespace pc::replay::part
+}  // namespace replay::part

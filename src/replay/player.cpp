@@ -19,7 +19,7 @@
 #include "pc/timing.h"
 #include "replay/state_hash.h"
 
-namespace pc::replay {
+namespace replay {
 namespace {
 
 constexpr int escape_key = 27;
@@ -407,4 +407,4 @@ void play_program_ends() {
 void player_reset() { p = player{}; }
 
 }  // namespace part
-}  // namespace pc::replay
+}  // namespace replay

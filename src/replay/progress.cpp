@@ -3,7 +3,7 @@
 // the player and the programs.
 #include "replay/parts.h"
 
-namespace pc::replay {
+namespace replay {
 namespace {
 progress the_progress;
 }  // namespace
@@ -15,4 +15,4 @@ progress& progress_now() { return the_progress; }
 void progress_reset() { the_progress = progress{}; }
 }  // namespace part
 
-}  // namespace pc::replay
+}  // namespace replay

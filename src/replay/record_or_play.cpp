@@ -45,8 +45,8 @@ int end_hold() { pc::exit(hold_status); }
 // The last screen stays until Escape; live keys are the keyboard's own again.
 [[noreturn]] void hold_last_screen(int status) {
   hold_status = status;
-  pc::replay::reset();
-  pc::replay::set_exit_status_at_close(status);  // closing the window says how it went too
+  replay::reset();
+  replay::set_exit_status_at_close(status);  // closing the window says how it went too
   pc::ctrlbrk(end_hold);
   bool after_zero = false;
   for (;;) {
@@ -64,8 +64,8 @@ int end_hold() { pc::exit(hold_status); }
   }
 }
 
-void on_stop(pc::replay::stop_kind kind, const std::string& message) {
-  if (kind == pc::replay::stop_kind::escape) {
+void on_stop(replay::stop_kind kind, const std::string& message) {
+  if (kind == replay::stop_kind::escape) {
     std::fprintf(stderr, "sk: %s: %s\n", playing.c_str(), message.c_str());
     pc::exit(0);
   }
@@ -75,32 +75,32 @@ void on_stop(pc::replay::stop_kind kind, const std::string& message) {
     pc::exit(kind == pc::replay::stop_kind::ended ? 0 : no_window);
   }
   std::fprintf(stderr, "sk: %s: %s; Escape closes the window\n", playing.c_str(), message.c_str());
-  hold_last_screen(kind == pc::replay::stop_kind::ended ? 0 : bad_file);
+  hold_last_screen(kind == replay::stop_kind::ended ? 0 : bad_file);
 }
 
 }  // namespace
 
-bool start_recording(const std::string& path, std::string& error) {
+bool record_to(const std::string& path, std::string& error) {
   std::string why;
-  if (!pc::replay::start_recording(path.c_str(), sk::rules_version, game_version(), why)) {
+  if (!replay::start_recording(path.c_str(), sk::rules_version, game_version(), why)) {
     error = path + ": cannot write the recording: " + why;
     return false;
   }
   return true;
 }
 
-bool start_window_playback(const std::string& path, std::string& error) {
+bool play_in_window(const std::string& path, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  pc::replay::summary s;
+  replay::summary s;
   if (!load_recording(path, bytes, s, error)) return false;
   // The window opens with the recording's page: the backend reads the geometry from here.
   if (s.has_display && s.display.ok)
     setenv("SK_SCREEN", s.display.height == page_height_ega ? "640x350" : "640x480", 1);
   playing = path;
-  pc::replay::playback_options options;
+  replay::playback_options options;
   options.live_keys = true;
   options.stop = on_stop;
-  pc::replay::start_playback(std::move(bytes), s, std::move(options));
+  replay::start_playback(std::move(bytes), s, std::move(options));
   return true;
 }
 

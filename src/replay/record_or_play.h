@@ -8,13 +8,13 @@ namespace replay {
 
 // --record FILE: every answer the game is given goes to FILE as the game goes.
 // False and "FILE: reason" when FILE cannot be written.
-bool start_recording(const std::string& path, std::string& error);
+bool record_to(const std::string& path, std::string& error);
 
 // --replay FILE: the game plays FILE in the real window, at its own pace, with its
 // sound; live keys do nothing but Escape, which ends the program. Where the recording
 // ends the last screen stays until Escape or the window is closed. False and
 // "FILE: what is wrong" for a file that cannot be played.
-bool start_window_playback(const std::string& path, std::string& error);
+bool play_in_window(const std::string& path, std::string& error);
 
 // --replay FILE --fast: runs sk-replay (next to sk, or in the library folder of the
 // installation) in place of this program. Returns only when it could not, with the

@@ -21,7 +21,7 @@
 #include "replay/tap.h"
 #include "replay/session.h"
 
-namespace pc::replay {
+namespace replay {
 namespace {
 
 // A power cut or SIGKILL loses at most this much of the empty polls' run.
@@ -226,4 +226,4 @@ void recorder_reset() {
 }
 
 }  // namespace part
-}  // namespace pc::replay
+}  // namespace replay

@@ -8,11 +8,11 @@ namespace replay {
 
 const char* game_version() { return SK_VERSION; }
 
-bool load_recording(const std::string& path, std::vector<std::uint8_t>& bytes, pc::replay::summary& s,
+bool load_recording(const std::string& path, std::vector<std::uint8_t>& bytes, replay::summary& s,
                     std::string& error) {
   std::string why;
-  if (!pc::replay::read_file(path.c_str(), bytes, why) ||
-      !pc::replay::check_recording(bytes, sk::rules_version, s, why)) {
+  if (!replay::read_file(path.c_str(), bytes, why) ||
+      !replay::check_recording(bytes, sk::rules_version, s, why)) {
     error = path + ": " + why;
     return false;
   }

@@ -15,7 +15,7 @@ const char* game_version();
 
 // False and "FILE: what is wrong" (one line) when the file cannot be read, is no
 // recording, or is one of other rules.
-bool load_recording(const std::string& path, std::vector<std::uint8_t>& bytes, pc::replay::summary& s,
+bool load_recording(const std::string& path, std::vector<std::uint8_t>& bytes, replay::summary& s,
                     std::string& error);
 
 }  // namespace replay

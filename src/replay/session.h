@@ -10,7 +10,7 @@
 
 #include "replay/format.h"
 
-namespace pc::replay {
+namespace replay {
 
 // sk --record: creates (or empties) `path` and writes the header. From then on every
 // answer is written as it is given; the end mark follows at exit, at Ctrl-Break's end
@@ -66,4 +66,4 @@ const progress& where();
 // one-line reason when it cannot be read.
 bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& error);
 
-}  // namespace pc::replay
+}  // namespace replay

@@ -7,7 +7,7 @@
 #include "replay/session.h"
 #include "replay/state_hash.h"
 
-namespace pc::replay {
+namespace replay {
 namespace {
 
 progress& now = part::progress_now();
@@ -163,4 +163,4 @@ constexpr pc::tap::hooks at_tap{kbhit,        getch,        clock,        displa
 
 void attach() { pc::tap::install(&at_tap); }
 
-}  // namespace pc::replay
+}  // namespace replay

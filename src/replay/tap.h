@@ -9,7 +9,7 @@
 #include "pc/tap_point.h"
 #include "replay/format.h"
 
-namespace pc::replay {
+namespace replay {
 
 using live_keyboard = pc::tap::live_keyboard;
 
@@ -48,4 +48,4 @@ void break_begins();
 int exit_status_at_close();
 void set_exit_status_at_close(int status);
 
-}  // namespace pc::replay
+}  // namespace replay

@@ -10,6 +10,7 @@
 #include "pc/timing.h"
 #include "shell/flow.h"
 #include "rules/layout.h"
+#include "menu/kept_settings.h"
 #include "rules/texts.h"
 
 namespace sk {
@@ -47,6 +48,7 @@ void start_up(game_settings& settings) {
 
   compute_layout();
   set_default_settings(settings);
+  recall_kept_settings(settings);  // nothing unless the player asked to keep them
 }
 
 }  // namespace sk

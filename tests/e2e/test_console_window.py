@@ -9,6 +9,7 @@ not terminals), as the desktop menu starts it, the window is the DOS text consol
   at column 1 of row 15); it stays there well after its pause, until a key, and the
   program ends with code 0, having written nothing to standard output;
 - Ctrl+C in the menu: the break message stands in the window until a key, code 0;
+- a warning about sk.conf shows in the window's text console before the loading text;
 - --console=window from a terminal: the same, and the terminal is left untouched;
 - with no display either, the start-up failure still ends at once with code 1;
 - with the terminal as the console and stderr on it, a missing sound device is said
@@ -20,6 +21,7 @@ Usage: test_console_window.py PATH-TO-SK. Exit status 0 when every check passed.
 import os
 import re
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -63,6 +65,13 @@ def no_terminal(sk_path, display, **kw):
     return sklib.Sk(sk_path, display, tmux=False, stdin_closed=True, new_session=True, **kw)
 
 
+def leave_from_menu(sk, win):
+    """Escape in the menu, then "a" at the question: the way to the farewell screen."""
+    sk.key(win, "Escape")
+    time.sleep(0.3)
+    sk.key(win, "a")
+
+
 def main(sk_path):
     results = sklib.Results()
 
@@ -77,9 +86,7 @@ def main(sk_path):
             expect(problem is None, "the loading screen: %s" % problem)
             sk.wait_for_screen(win, menu_shown, timeout=10, what="the menu after the loading text")
             time.sleep(0.2)
-            sk.key(win, "Escape")
-            time.sleep(0.3)
-            sk.key(win, "a")
+            leave_from_menu(sk, win)
             left = time.monotonic()
             screen = ts.farewell()
             matches(sk, win, screen, "the farewell screen in the window")
@@ -96,6 +103,27 @@ def main(sk_path):
 
     results.check("no terminal: the loading text, the menu, the farewell screen held in the window, "
                   "a key ends it with code 0", loading_menu_farewell)
+
+    def settings_warning_first():
+        home = tempfile.mkdtemp(prefix="sk-conf-")
+        os.makedirs(os.path.join(home, "stezkovka"))
+        path = os.path.join(home, "stezkovka", "sk.conf")
+        with open(path, "w") as f:
+            f.write("scale = banana\n")
+        with sklib.Xvfb() as x, no_terminal(sk_path, x.display, env={"XDG_CONFIG_HOME": home}) as sk:
+            win = sk.window(timeout=15)
+            screen = ts.TextScreen()
+            warning = "sk: %s:1: scale is a whole number from 1 to 16, not 'banana'" % path
+            screen.put(1, 1, warning, 7)
+            row = 1 + (len(warning) - 1) // 80 + 1  # the line, then the loading text's own line end
+            screen.put(1, row + 1, "Loading Stezkovka+....", 7)
+            screen.cursor = (23, row + 1)
+            matches(sk, win, screen, "the warning, then the loading text, in the window")
+            sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
+            sk.key(win, "ctrl+c")
+
+    results.check("no terminal: a warning about sk.conf stands in the window before the loading text",
+                  settings_warning_first)
 
     def break_message():
         with sklib.Xvfb() as x, no_terminal(sk_path, x.display) as sk:
@@ -117,9 +145,7 @@ def main(sk_path):
             win = sk.window(timeout=15)
             sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
             time.sleep(0.2)
-            sk.key(win, "Escape")
-            time.sleep(0.3)
-            sk.key(win, "a")
+            leave_from_menu(sk, win)
             matches(sk, win, ts.farewell(), "the farewell screen in the window")
             time.sleep(1.2)  # a key during the farewell's pause is dropped; this one comes after it
             sk.key(win, "x")
@@ -151,9 +177,7 @@ def main(sk_path):
             sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
             time.sleep(0.3)
             expect(said not in sk.terminal(), "said on the console while the game runs:\n%s" % sk.terminal())
-            sk.key(win, "Escape")
-            time.sleep(0.3)
-            sk.key(win, "a")
+            leave_from_menu(sk, win)
             code = sk.wait(timeout=10)
             rows = sk.terminal().split("\n")
             expect(code == 0, "exit code %d" % code)

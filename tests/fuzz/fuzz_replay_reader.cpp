@@ -16,19 +16,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
-  if (!pc::replay::check_recording(file, sk::rules_version, s, error)) {
+  if (!replay::check_recording(file, sk::rules_version, s, error)) {
     // Refused: with a reason of one line.
     if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
     return 0;
   }
   // Every record the check passed reads again on its own.
   std::size_t pos = s.head.size;
-  pc::replay::event e;
+  replay::event e;
   std::uint64_t records = 0;
   while (pos < size) {
-    if (!pc::replay::read_event(file, pos, e, error)) __builtin_trap();
+    if (!replay::read_event(file, pos, e, error)) __builtin_trap();
     ++records;
   }
   if (records != s.records) __builtin_trap();

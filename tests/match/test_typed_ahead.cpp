@@ -15,19 +15,14 @@ namespace hl = pc::headless;
 constexpr int row = 200;
 constexpr int buffer_keys = 15;  // what a PC's keyboard buffer holds
 
-class TypedAhead : public support::headless_test {
- protected:
-  sk::game_settings s = quiet(2, 1);
-  sk::match_state m{};
-  void SetUp() override {
-    support::headless_test::SetUp();
-    open_round(m, s);
-    place(m.green, 100, row, 2);  // to the right
-    place(m.blue, 500, row, 4);   // to the left, far away
-  }
-};
+using TypedAhead = support::headless_test;
 
 TEST_F(TypedAhead, ABurstOfSixteenKeepsFifteenAndTheRoundTakesOneATick) {
+  const sk::game_settings s = quiet(2, 1);  // both players by keys
+  sk::match_state m{};
+  open_round(m, s);
+  place(m.green, 100, row, 2);  // to the right
+  place(m.blue, 500, row, 4);   // to the left, far away
   // Fourteen keys that steer nobody, then green's "up" as the fifteenth and green's
   // "right" as the sixteenth, all in the same millisecond.
   for (int i = 0; i < buffer_keys - 1; ++i) hl::key_at(0, 'z');

@@ -128,7 +128,7 @@ TEST(ManPage, HasTheSectionsOfAProgramWithOptionsAndFiles) {
 }
 
 TEST(ManPage, OptionsAreThoseOfHelp) {
-  const std::set<std::string> help = help_options(launch::usage_text());
+  const std::set<std::string> help = help_options(options::usage_text());
   const std::set<std::string> man = man_options(section(man_page(), "OPTIONS"));
   EXPECT_GE(help.size(), 10u) << "the usage lists the options";
   EXPECT_EQ(man, help);
@@ -138,15 +138,15 @@ TEST(ManPage, OptionsAreThoseOfHelp) {
     std::string arg = o;
     for (const auto& [placeholder, sample] : samples)
       if (const auto at = arg.find(placeholder); at != std::string::npos) arg = arg.substr(0, at) + sample;
-    launch::launch_options opts;
+    options::program_options opts;
     std::string error;
     const char* argv[] = {"sk", arg.c_str(), "--replay=f"};  // --fast plays a recording back
-    EXPECT_TRUE(launch::parse_command_line(arg == "--fast" ? 3 : 2, argv, opts, error)) << arg << ": " << error;
+    EXPECT_TRUE(options::parse_command_line(arg == "--fast" ? 3 : 2, argv, opts, error)) << arg << ": " << error;
   }
 }
 
 TEST(ManPage, FilesAndEnvironmentAgreeWithHelpAndTheParser) {
-  const std::string usage = launch::usage_text();
+  const std::string usage = options::usage_text();
   const std::string files = rendered(section(man_page(), "FILES"));
   const std::string environment = rendered(section(man_page(), "ENVIRONMENT"));
   EXPECT_NE(usage.find("$XDG_CONFIG_HOME/stezkovka/sk.conf"), std::string::npos);
@@ -165,10 +165,10 @@ TEST(ManPage, FilesAndEnvironmentAgreeWithHelpAndTheParser) {
     ++settings;
     EXPECT_NE(files.find(name + " = " + value), std::string::npos) << name << " missing in FILES: " << files;
     if (value == "N") value = "2";
-    launch::launch_options o;
-    EXPECT_TRUE(launch::read_settings_file(name + " = " + value + "\n", "sk.conf", o).empty()) << name;
+    options::program_options o;
+    EXPECT_TRUE(options::read_settings_file(name + " = " + value + "\n", "sk.conf", o).empty()) << name;
   }
-  EXPECT_EQ(settings, 5);
+  EXPECT_EQ(settings, 6);
 }
 
 }  // namespace

@@ -12,19 +12,19 @@
 
 namespace {
 
-using launch::console_place;
-using launch::launch_options;
+using options::console_place;
+using options::program_options;
 
 struct parsed {
   bool ok;
-  launch_options options;
+  program_options options;
   std::string error;
 };
 
 parsed parse(std::vector<const char*> args) {
   args.insert(args.begin(), "sk");
   parsed p{false, {}, {}};
-  p.ok = launch::parse_command_line(static_cast<int>(args.size()), args.data(), p.options, p.error);
+  p.ok = options::parse_command_line(static_cast<int>(args.size()), args.data(), p.options, p.error);
   return p;
 }
 
@@ -92,8 +92,8 @@ TEST(CommandLine, BadOptionsAndValuesAreRefusedWithAReason) {
 }
 
 TEST(SettingsFile, ValuesCommentsAndBlankLines) {
-  launch_options o;
-  const auto warnings = launch::read_settings_file(
+  program_options o;
+  const auto warnings = options::read_settings_file(
       "# my settings\n\nfullscreen = yes\n  scale=2   # twice\nnosound = on\r\nconsole = window", "sk.conf", o);
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(o.fullscreen, 1);
@@ -103,8 +103,8 @@ TEST(SettingsFile, ValuesCommentsAndBlankLines) {
 }
 
 TEST(SettingsFile, ABadLineWarnsOnceWithItsNumberAndKeepsTheDefault) {
-  launch_options o;
-  const auto warnings = launch::read_settings_file(
+  program_options o;
+  const auto warnings = options::read_settings_file(
       "scale = 2\nscale = huge\nfullscreen\ncolour = red\nnosound = perhaps\n", "/home/u/sk.conf", o);
   ASSERT_EQ(warnings.size(), 4u);
   EXPECT_EQ(warnings[0].rfind("/home/u/sk.conf:2: ", 0), 0u) << warnings[0];
@@ -116,21 +116,21 @@ TEST(SettingsFile, ABadLineWarnsOnceWithItsNumberAndKeepsTheDefault) {
 }
 
 TEST(SettingsFile, OptionsWinOverTheFile) {
-  launch_options o;
-  launch::read_settings_file("fullscreen = yes\nscale = 4\n", "sk.conf", o);
+  program_options o;
+  options::read_settings_file("fullscreen = yes\nscale = 4\n", "sk.conf", o);
   const char* argv[] = {"sk", "--window"};
   std::string error;
-  ASSERT_TRUE(launch::parse_command_line(2, argv, o, error));
+  ASSERT_TRUE(options::parse_command_line(2, argv, o, error));
   EXPECT_EQ(o.fullscreen, 0);
   EXPECT_EQ(o.scale, 4);
 }
 
 TEST(SettingsFile, WhereItLives) {
-  EXPECT_EQ(launch::settings_file_path("/x/cfg", "/home/u"), "/x/cfg/stezkovka/sk.conf");
-  EXPECT_EQ(launch::settings_file_path(nullptr, "/home/u"), "/home/u/.config/stezkovka/sk.conf");
-  EXPECT_EQ(launch::settings_file_path("", "/home/u"), "/home/u/.config/stezkovka/sk.conf");
-  EXPECT_EQ(launch::settings_file_path("relative", "/home/u"), "/home/u/.config/stezkovka/sk.conf");
-  EXPECT_EQ(launch::settings_file_path(nullptr, nullptr), "");
+  EXPECT_EQ(options::settings_file_path("/x/cfg", "/home/u"), "/x/cfg/stezkovka/sk.conf");
+  EXPECT_EQ(options::settings_file_path(nullptr, "/home/u"), "/home/u/.config/stezkovka/sk.conf");
+  EXPECT_EQ(options::settings_file_path("", "/home/u"), "/home/u/.config/stezkovka/sk.conf");
+  EXPECT_EQ(options::settings_file_path("relative", "/home/u"), "/home/u/.config/stezkovka/sk.conf");
+  EXPECT_EQ(options::settings_file_path(nullptr, nullptr), "");
 }
 
 // The language of the game's texts: a code there is a table for, else one clear line.
@@ -152,10 +152,10 @@ TEST(CommandLine, LanguageIsACodeOfTheTables) {
 }
 
 TEST(SettingsFile, LanguageSetsTheTextsAndABadOneIsWarnedOf) {
-  launch_options o;
-  EXPECT_TRUE(launch::read_settings_file("language = en\n", "sk.conf", o).empty());
+  program_options o;
+  EXPECT_TRUE(options::read_settings_file("language = en\n", "sk.conf", o).empty());
   EXPECT_EQ(o.way.language, "en");
-  const auto warnings = launch::read_settings_file("language = klingon\n", "sk.conf", o);
+  const auto warnings = options::read_settings_file("language = klingon\n", "sk.conf", o);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "sk.conf:1: language is one of cs, en, not 'klingon'");
   EXPECT_EQ(o.way.language, "en") << "a bad line leaves the setting as it was";
@@ -166,8 +166,8 @@ TEST(SettingsFile, LanguageSetsTheTextsAndABadOneIsWarnedOf) {
 TEST(SettingsFile, SteeringKeysOfOnesOwnAndTheKeysThatAreRefused) {
   namespace usage = pc::detail::usage;
   const auto letter = [](char c) { return usage::a + (c - 'a'); };
-  launch_options o;
-  EXPECT_TRUE(launch::read_settings_file("green_up = w\ngreen_down = S\nblue_left = j\nblue_up = 8\n"
+  program_options o;
+  EXPECT_TRUE(options::read_settings_file("green_up = w\ngreen_down = S\nblue_left = j\nblue_up = 8\n"
                                          "green_left = x\nblue_right = right\n", "sk.conf", o).empty());
   const int* k = o.way.keys.place;
   EXPECT_EQ(k[0], letter('w'));
@@ -196,8 +196,8 @@ TEST(SettingsFile, SteeringKeysOfOnesOwnAndTheKeysThatAreRefused) {
       {"blue_down = ", "sk.conf:1: blue_down = : a key is a letter, a digit, or up, down, left or right"},
   };
   for (const auto& c : cases) {
-    launch_options before = o;
-    const auto warnings = launch::read_settings_file(std::string(c.line) + "\n", "sk.conf", o);
+    program_options before = o;
+    const auto warnings = options::read_settings_file(std::string(c.line) + "\n", "sk.conf", o);
     ASSERT_EQ(warnings.size(), 1u) << c.line;
     EXPECT_EQ(warnings[0], c.warning);
     for (int i = 0; i < pc::steering_key_count; ++i)
@@ -206,14 +206,14 @@ TEST(SettingsFile, SteeringKeysOfOnesOwnAndTheKeysThatAreRefused) {
 }
 
 TEST(SettingsFile, AnOwnKeyMovedAwayIsFreeForAnother) {
-  launch_options o;
-  EXPECT_TRUE(launch::read_settings_file("green_up = w\nblue_right = q\n", "sk.conf", o).empty());
+  program_options o;
+  EXPECT_TRUE(options::read_settings_file("green_up = w\nblue_right = q\n", "sk.conf", o).empty());
   EXPECT_EQ(o.way.keys.place[7], pc::detail::usage::a + ('q' - 'a'));
 }
 
 TEST(SettingsFile, ASteeringKeyBoundTwiceIsRefusedTheSecondTime) {
-  launch_options o;
-  const auto warnings = launch::read_settings_file("green_up = w\nblue_up = w\n", "sk.conf", o);
+  program_options o;
+  const auto warnings = options::read_settings_file("green_up = w\nblue_up = w\n", "sk.conf", o);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "sk.conf:2: blue_up = w: w already steers green up");
   EXPECT_EQ(o.way.keys.place[4], 0);

@@ -24,13 +24,13 @@ TEST(PrintableText, EveryByteOutsidePrintableAsciiIsEscaped) {
       {"\x7f\x80\xff", "\\x7F\\x80\\xFF"},
       {"\xc3\xa1", "\\xC3\\xA1"},                              // UTF-8 too: only ASCII passes
   };
-  for (const auto& c : cases) EXPECT_EQ(launch::printable(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(options::printable(c.in), c.out) << c.in;
 }
 
 TEST(PrintableText, AllOfAnyByteStringIsPrintable) {
   std::string every;
   for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
-  for (const char c : launch::printable(every)) {
+  for (const char c : options::printable(every)) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte >= 0x20 && byte <= 0x7e) << static_cast<int>(byte);
   }

@@ -117,6 +117,15 @@ TEST(PcKeys, LetterKeysGiveTheirLabelTheRestTheirPlace) {
   EXPECT_FALSE(is_labelled_break_chord(usage::c, U'j', mod_ctrl));
 }
 
+TEST(PcKeys, PictureKeys) {
+  EXPECT_TRUE(is_picture_key(usage::print_screen, 0));
+  EXPECT_TRUE(is_picture_key(usage::f12, 0));
+  EXPECT_TRUE(is_picture_key(usage::f12, mod_shift));
+  EXPECT_FALSE(is_picture_key(usage::f12, mod_ctrl));
+  EXPECT_FALSE(is_picture_key(usage::f12, mod_alt));
+  EXPECT_FALSE(is_picture_key(0x44 /* F11 */, 0));
+}
+
 TEST(PcKeys, BreakChords) {
   EXPECT_TRUE(is_break_chord(usage::c, mod_ctrl));
   EXPECT_TRUE(is_break_chord(usage::pause, mod_ctrl));

@@ -31,7 +31,7 @@ std::uint64_t tick_screen() {
 }
 
 void watch_matches(run_result& r, bool snapshots) {
-  pc::replay::observe({
+  replay::observe({
       [&r](const pc::match_settings&) { r.matches.push_back(replay::match_result{}); },
       [&r, snapshots] {
         if (!snapshots) return;
@@ -68,29 +68,29 @@ run_result play_once(const scenario& s, const std::vector<std::uint64_t>& match_
   pc::headless::on_break([&screen_at_break] { screen_at_break = replay::screen_hash(); });
   if (!record_path.empty()) {
     std::string error;
-    if (!pc::replay::start_recording(record_path.c_str(), sk::rules_version, replay::game_version(), error))
+    if (!replay::start_recording(record_path.c_str(), sk::rules_version, replay::game_version(), error))
       throw std::runtime_error(record_path + ": " + error);
   }
   try {
     const int code = sk::run_game();
-    pc::replay::finish_recording(pc::replay::end_reason::exit);
+    replay::finish_recording(replay::end_reason::exit);
     r.end = "the program ended with exit code " + std::to_string(code);
   } catch (const pc::headless::program_end& end) {
     if (end.by_break) {
       r.end = "Ctrl-Break";
     } else if (end.keys_ran_out) {
       // Left waiting for a key: as a program killed there.
-      pc::replay::finish_recording(pc::replay::end_reason::signal);
+      replay::finish_recording(replay::end_reason::signal);
       r.end = "no key left to read";
     } else {
       r.end = "the program ended with exit code " + std::to_string(end.code);
     }
   }
   r.screen = r.end == "Ctrl-Break" ? screen_at_break : replay::screen_hash();
-  const pc::replay::progress& w = pc::replay::where();
+  const replay::progress& w = replay::where();
   if (w.in_match && !r.matches.empty()) r.matches.back().ticks = w.match_ticks;
   r.speaker_after = pc::headless::speaker_log();
-  pc::replay::reset();
+  replay::reset();
   return r;
 }
 
@@ -110,7 +110,7 @@ run_result run_live(const scenario& s, const std::string& record_path, bool snap
 
 run_result run_playback(const std::string& path, bool snapshots, replay::fast_result* fast) {
   std::vector<std::uint8_t> bytes;
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
   if (!replay::load_recording(path, bytes, s, error)) throw std::runtime_error(error);
   run_result r;

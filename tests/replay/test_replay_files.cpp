@@ -30,18 +30,18 @@ using replay_support::read_bytes;
 bytes golden(const std::string& name) { return read_bytes(golden_dir() + "/" + name + ".skr"); }
 
 // The records of a file: where each starts and what it is.
-std::vector<pc::replay::event> records(const bytes& file) {
-  pc::replay::header h;
+std::vector<replay::event> records(const bytes& file) {
+  replay::header h;
   std::string error;
-  EXPECT_TRUE(pc::replay::read_header(file, sk::rules_version, h, error)) << error;
-  std::vector<pc::replay::event> all;
+  EXPECT_TRUE(replay::read_header(file, sk::rules_version, h, error)) << error;
+  std::vector<replay::event> all;
   std::size_t pos = h.size;
-  pc::replay::event e;
-  while (pos < file.size() && pc::replay::read_event(file, pos, e, error)) all.push_back(e);
+  replay::event e;
+  while (pos < file.size() && replay::read_event(file, pos, e, error)) all.push_back(e);
   return all;
 }
 
-std::size_t first(const bytes& file, pc::replay::tag kind) {
+std::size_t first(const bytes& file, replay::tag kind) {
   for (const auto& e : records(file))
     if (e.kind == kind) return e.offset;
   ADD_FAILURE() << "no record of that kind";
@@ -50,7 +50,7 @@ std::size_t first(const bytes& file, pc::replay::tag kind) {
 
 // Version 1's header: these hostile files are of version 1, whose records have no length.
 bytes header_only() {
-  const pc::replay::record_bytes h = pc::replay::encode_header_v1(sk::rules_version, "2.0");
+  const replay::record_bytes h = replay::encode_header_v1(sk::rules_version, "2.0");
   return bytes(h.bytes, h.bytes + h.size);
 }
 
@@ -77,7 +77,7 @@ struct bad_file {
 const bad_file bad_files[] = {
     {"empty", [] { return bytes{}; }, "the file is empty"},
     {"text", [] { return bytes{'h', 'e', 'l', 'l', 'o', '\n'}; }, "not a recording"},
-    {"magic-only", [] { return bytes(pc::replay::magic, pc::replay::magic + 8); }, "header is cut off"},
+    {"magic-only", [] { return bytes(replay::magic, replay::magic + 8); }, "header is cut off"},
     {"magic-mangled-as-text",
      [] {
        bytes b = header_only();
@@ -134,7 +134,7 @@ const bad_file bad_files[] = {
     {"oversized",
      [] {
        bytes b = header_only();
-       b.resize(pc::replay::max_file_bytes + 1, static_cast<std::uint8_t>(pc::replay::tag::poll_key));
+       b.resize(replay::max_file_bytes + 1, static_cast<std::uint8_t>(replay::tag::poll_key));
        return b;
      },
      "larger than 16 MiB"},
@@ -156,7 +156,7 @@ const bad_file bad_files[] = {
      [] {
        bytes b = header_only();
        for (int i = 0; i < 2; ++i) {
-         const auto r = pc::replay::encode_polls(pc::replay::max_total_polls);
+         const auto r = replay::encode_polls(replay::max_total_polls);
          b.insert(b.end(), r.bytes, r.bytes + r.size);
        }
        return b;
@@ -166,7 +166,7 @@ const bad_file bad_files[] = {
     {"bad-settings",
      [] {
        bytes b = golden("two-humans");
-       b[first(b, pc::replay::tag::match) + 2] = 9;  // arena size 9
+       b[first(b, replay::tag::match) + 2] = 9;  // arena size 9
        return b;
      },
      "bad match settings"},
@@ -176,7 +176,7 @@ const bad_file bad_files[] = {
     {"bad-score",
      [] {
        bytes b = golden("two-humans");
-       b[first(b, pc::replay::tag::outcome) + 1] = 6;
+       b[first(b, replay::tag::outcome) + 1] = 6;
        return b;
      },
      "bad match outcome"},
@@ -198,7 +198,7 @@ TEST_P(replay_bad_file, is_refused_with_one_line_naming_the_file) {
   const std::string path = replay_support::temp_path(std::string(c.name) + ".skr");
   replay_support::write_bytes(path, c.make());
   bytes loaded;
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
   EXPECT_FALSE(replay::load_recording(path, loaded, s, error));
   EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(table, replay_bad_file, ::testing::ValuesIn(bad_files),
 
 TEST(replay_files, a_directory_or_a_missing_file_is_refused) {
   bytes loaded;
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
   const std::string dir = std::filesystem::path(replay_support::temp_path("dir")).string();
   std::filesystem::create_directories(dir);
@@ -232,9 +232,9 @@ TEST(replay_files, random_files_are_refused_or_played_to_a_stop) {
     bytes b = i % 2 ? header_only() : bytes{};
     const int n = static_cast<int>(random() % 300);
     for (int j = 0; j < n; ++j) b.push_back(static_cast<std::uint8_t>(random() % (i % 4 < 2 ? 256 : 9)));
-    pc::replay::summary s;
+    replay::summary s;
     std::string error;
-    if (!pc::replay::check_recording(b, sk::rules_version, s, error)) {
+    if (!replay::check_recording(b, sk::rules_version, s, error)) {
       EXPECT_FALSE(error.empty());
       EXPECT_EQ(error.find('\n'), std::string::npos);
       continue;
@@ -248,7 +248,7 @@ TEST(replay_files, random_files_are_refused_or_played_to_a_stop) {
 struct short_file {
   const char* name;
   std::function<bytes()> make;
-  pc::replay::stop_kind kind;
+  replay::stop_kind kind;
   const char* says;
 };
 
@@ -259,7 +259,7 @@ const short_file short_files[] = {
        b.resize(records(b).back().offset);
        return b;
      },
-     pc::replay::stop_kind::ran_out, "ends early, in match 2 at tick 144, with no end mark"},
+     replay::stop_kind::ran_out, "ends early, in match 2 at tick 144, with no end mark"},
     {"cut-in-match-1",
      [] {
        bytes b = golden("two-humans");
@@ -267,39 +267,39 @@ const short_file short_files[] = {
        b.resize(all[all.size() / 3].offset);  // well inside the first match
        return b;
      },
-     pc::replay::stop_kind::ran_out, "ends early, in match 1 at tick"},
-    {"header-alone", [] { return header_only(); }, pc::replay::stop_kind::ran_out,
+     replay::stop_kind::ran_out, "ends early, in match 1 at tick"},
+    {"header-alone", [] { return header_only(); }, replay::stop_kind::ran_out,
      "ends early, before the first match"},
     {"other-settings",
      [] {
        bytes b = golden("two-humans");
-       b[first(b, pc::replay::tag::match) + 1] ^= 1;  // sound
+       b[first(b, replay::tag::match) + 1] ^= 1;  // sound
        return b;
      },
-     pc::replay::stop_kind::diverged, "match 1 begins with sound 1"},
+     replay::stop_kind::diverged, "match 1 begins with sound 1"},
     {"other-outcome",
      [] {
        bytes b = golden("demo-obstacles");
-       b[first(b, pc::replay::tag::outcome) + 3] ^= 1;  // the ticks
+       b[first(b, replay::tag::outcome) + 3] ^= 1;  // the ticks
        return b;
      },
-     pc::replay::stop_kind::diverged, "match 1 ends 2:5 after 14291 ticks, the recording 2:5 after"},
+     replay::stop_kind::diverged, "match 1 ends 2:5 after 14291 ticks, the recording 2:5 after"},
     {"other-display",
      [] {
        bytes b = golden("ega-350");
-       b[first(b, pc::replay::tag::display) + 4] = 0xE0;  // 480 rows
-       b[first(b, pc::replay::tag::display) + 5] = 0x01;
+       b[first(b, replay::tag::display) + 4] = 0xE0;  // 480 rows
+       b[first(b, replay::tag::display) + 5] = 0x01;
        return b;
      },
      // Played on the page it names, the keys of the 350-row game lead elsewhere.
-     pc::replay::stop_kind::diverged, "the recording"},
+     replay::stop_kind::diverged, "the recording"},
     {"poll-for-a-key",
      [] {
        bytes b = golden("two-humans");
-       b[first(b, pc::replay::tag::clock)] = static_cast<std::uint8_t>(pc::replay::tag::poll_key);
+       b[first(b, replay::tag::clock)] = static_cast<std::uint8_t>(replay::tag::poll_key);
        return b;
      },
-     pc::replay::stop_kind::diverged, "unknown record type"},
+     replay::stop_kind::diverged, "unknown record type"},
 };
 
 class replay_short_file : public ::testing::TestWithParam<short_file> {};
@@ -307,9 +307,9 @@ class replay_short_file : public ::testing::TestWithParam<short_file> {};
 TEST_P(replay_short_file, plays_up_to_where_it_cannot_and_stops_there) {
   const short_file& c = GetParam();
   const bytes b = c.make();
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
-  if (!pc::replay::check_recording(b, sk::rules_version, s, error)) {
+  if (!replay::check_recording(b, sk::rules_version, s, error)) {
     // A record made unreadable: refused before anything plays.
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     return;
@@ -325,22 +325,22 @@ INSTANTIATE_TEST_SUITE_P(table, replay_short_file, ::testing::ValuesIn(short_fil
 
 TEST(replay_files, a_page_other_than_the_recordings_stops_the_playback_at_start) {
   const bytes b = golden("ega-350");
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
-  ASSERT_TRUE(pc::replay::check_recording(b, sk::rules_version, s, error)) << error;
+  ASSERT_TRUE(replay::check_recording(b, sk::rules_version, s, error)) << error;
   pc::headless::reset();  // 640 x 480, as a window opened without the recording's geometry
   std::string message;
-  pc::replay::playback_options options;
-  options.stop = [](pc::replay::stop_kind kind, const std::string& m) { throw std::pair(kind, m); };
-  pc::replay::start_playback(b, s, options);
+  replay::playback_options options;
+  options.stop = [](replay::stop_kind kind, const std::string& m) { throw std::pair(kind, m); };
+  replay::start_playback(b, s, options);
   try {
     sk::run_game();
     ADD_FAILURE() << "the playback went on";
-  } catch (const std::pair<pc::replay::stop_kind, std::string>& stop) {
-    EXPECT_EQ(stop.first, pc::replay::stop_kind::diverged);
+  } catch (const std::pair<replay::stop_kind, std::string>& stop) {
+    EXPECT_EQ(stop.first, replay::stop_kind::diverged);
     message = stop.second;
   }
-  pc::replay::reset();
+  replay::reset();
   EXPECT_EQ(message, "the display is 640 x 480 in 16 colours, the recording was made on 640 x 350 in 16 colours");
 }
 

@@ -54,15 +54,15 @@ TEST(replay_round_trip, one_key_changed_in_the_file_is_caught) {
   const std::string path = temp_path("changed.skr");
   const run_result live = run_live(s, path, true);
   std::vector<std::uint8_t> b = read_bytes(path);
-  pc::replay::header h;
+  replay::header h;
   std::string error;
-  ASSERT_TRUE(pc::replay::read_header(b, 1, h, error)) << error;
+  ASSERT_TRUE(replay::read_header(b, 1, h, error)) << error;
   std::size_t pos = h.size;
-  pc::replay::event e;
+  replay::event e;
   int keys = 0;
-  while (pos < b.size() && pc::replay::read_event(b, pos, e, error)) {
+  while (pos < b.size() && replay::read_event(b, pos, e, error)) {
     // The 3rd key read of the match (the menu's space was the first): an arrow's scan code.
-    if (e.kind == pc::replay::tag::key && e.byte != 0 && ++keys == 3) {
+    if (e.kind == replay::tag::key && e.byte != 0 && ++keys == 3) {
       b[e.offset + 1] = static_cast<std::uint8_t>(e.byte == up ? down : up);
       break;
     }
@@ -84,7 +84,7 @@ TEST(replay_round_trip, a_recording_ended_by_ctrl_break_plays_to_the_break) {
   const run_result played = run_playback(path, true, &fast);
   EXPECT_TRUE(played.ticks == live.ticks);
   EXPECT_EQ(played.screen, live.screen);
-  EXPECT_EQ(fast.stop, pc::replay::stop_kind::ended);
+  EXPECT_EQ(fast.stop, replay::stop_kind::ended);
   EXPECT_NE(fast.message.find("ended by Ctrl-Break, in match 1 at tick " + std::to_string(live.ticks.size())),
             std::string::npos)
       << fast.message;

@@ -49,9 +49,9 @@ std::string game_of(const std::string& report) {
 
 outcome play(const bytes& file) {
   outcome o;
-  pc::replay::summary s;
+  replay::summary s;
   std::string error;
-  if (!pc::replay::check_recording(file, sk::rules_version, s, error)) {
+  if (!replay::check_recording(file, sk::rules_version, s, error)) {
     o.status = 2;
     o.message = error;
     return o;
@@ -67,19 +67,19 @@ outcome play(const bytes& file) {
 // The records of a file, as [start, end) byte ranges after the header.
 struct span_of {
   std::size_t start, end;
-  pc::replay::tag kind;
+  replay::tag kind;
 };
 std::vector<span_of> record_spans(const bytes& file, std::size_t& header_size) {
-  pc::replay::header h;
+  replay::header h;
   std::string error;
-  EXPECT_TRUE(pc::replay::read_header(file, sk::rules_version, h, error)) << error;
+  EXPECT_TRUE(replay::read_header(file, sk::rules_version, h, error)) << error;
   header_size = h.size;
   std::vector<span_of> all;
   std::size_t pos = h.size;
-  pc::replay::event e;
+  replay::event e;
   while (pos < file.size()) {
     const std::size_t start = pos;
-    if (!pc::replay::read_event(file, pos, e, error, h.format_version)) {
+    if (!replay::read_event(file, pos, e, error, h.format_version)) {
       ADD_FAILURE() << error;
       break;
     }
@@ -149,10 +149,10 @@ TEST_P(mutation, every_record_dropped) {
 }
 
 TEST_P(mutation, records_put_in_between) {
-  const std::vector<pc::replay::record_bytes> extra = {
-      pc::replay::encode_polls(1), pc::replay::encode_poll_key(), pc::replay::encode_key(' ', 0),
-      pc::replay::encode_clock(0), pc::replay::encode_end(pc::replay::end_info{}),
-      pc::replay::encode_state(pc::replay::state_info{pc::replay::state_point::round_end, 1, 1, 1, 0})};
+  const std::vector<replay::record_bytes> extra = {
+      replay::encode_polls(1), replay::encode_poll_key(), replay::encode_key(' ', 0),
+      replay::encode_clock(0), replay::encode_end(replay::end_info{}),
+      replay::encode_state(replay::state_info{replay::state_point::round_end, 1, 1, 1, 0})};
   for (const span_of& r : spans)
     for (const auto& x : extra) {
       bytes b = original;

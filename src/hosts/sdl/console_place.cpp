@@ -19,7 +19,7 @@ bool away = false;
 // Before the window opens the text still goes to the terminal, to be shown there at fg.
 bool console_in_window() {
   return window_console ||
-         (away && win.window != nullptr && launch_asked().console == pc::console_choice::automatic);
+         (away && win.window != nullptr && host_settings_asked().console == pc::console_choice::automatic);
 }
 
 void set_console_in_window() { window_console = true; }

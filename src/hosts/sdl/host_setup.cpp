@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#include <string>
+
+#include "pc/backend.h"
+
 #include "pc/console.h"
 #include "hosts/sdl/host_setup_state.h"
 #include "hosts/sdl/services.h"
@@ -18,11 +22,14 @@
 namespace pc::sdl {
 namespace {
 
-pc::launch_settings asked;
+pc::host_settings asked;
+
+// The lines for the window's text console before the game's own (a few warnings).
+std::string first_lines;
 
 }  // namespace
 
-const pc::launch_settings& launch_asked() { return asked; }
+const pc::host_settings& host_settings_asked() { return asked; }
 
 void hold_text_console() {
   if (!console_in_window() || !window_open()) return;
@@ -40,7 +47,12 @@ void hold_text_console() {
 
 namespace pc {
 
-void launch(const launch_settings& settings) {
+void say_on_console_first(const char* line) {
+  sdl::first_lines += line;
+  sdl::first_lines += "\r\n";
+}
+
+void set_up_host(const host_settings& settings) {
   sdl::asked = settings;
   sdl::services_start();
   if (!sdl::console_wants_window(settings.console, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
@@ -54,6 +66,7 @@ void launch(const launch_settings& settings) {
   // The PC starts in its 80 x 25 colour text mode, blank, the cursor at the top left.
   pc::textmode(3);
   sdl::show_text_view();
+  if (!sdl::first_lines.empty()) pc::detail::backend_console_bytes(sdl::first_lines.data(), sdl::first_lines.size());
   sdl::window_service(sdl::now_us(), false);
 }
 

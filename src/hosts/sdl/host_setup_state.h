@@ -8,7 +8,7 @@
 namespace pc::sdl {
 
 // What main asked for; the defaults when it asked nothing (the backend's own tests).
-const pc::launch_settings& launch_asked();
+const pc::host_settings& host_settings_asked();
 // The window is the DOS text console: asked for, or no terminal to be it, and the
 // window could be opened.
 bool console_in_window();

@@ -13,6 +13,10 @@
 #include <cstring>
 
 #include "desktop/png_files.h"
+#include "hosts/sdl/keys.h"
+#include "hosts/sdl/window.h"
+#include "hosts/sdl/text_view.h"
+#include "pc/pc_keys.h"
 
 namespace pc::sdl {
 namespace {
@@ -87,8 +91,11 @@ written write_png(const std::string& path) {
     ::unlink(path.c_str());
     return written::failed;
   }
-  // Little effort: the picture is taken between two ticks of play.
-  const bool ok = pc::desktop::write_page_png(f, pc::desktop::png_effort::fast);
+  // Little effort: the picture is taken between two ticks of play. The picture the
+  // window shows: the text screen where it shows that, else the page.
+  const auto effort = pc::desktop::png_effort::fast;
+  const bool ok = text_view_shown() ? pc::desktop::write_text_png(f, effort, cursor_shown_at(now_us()))
+                                    : pc::desktop::write_page_png(f, effort);
   const bool closed = std::fclose(f) == 0;
   if (ok && closed) return written::saved;
   ::unlink(path.c_str());
@@ -177,7 +184,9 @@ bool save_screenshot() {
 }
 
 bool screenshot_takes(const SDL_Event& e) {
-  if (e.type != SDL_KEYDOWN || e.key.keysym.scancode != SDL_SCANCODE_PRINTSCREEN) return false;
+  if (e.type != SDL_KEYDOWN ||
+      !pc::detail::is_picture_key(static_cast<int>(e.key.keysym.scancode), pc_modifiers(e.key.keysym.mod)))
+    return false;
   if (!e.key.repeat) save_screenshot();  // lost without a word when it cannot be written
   return true;
 }

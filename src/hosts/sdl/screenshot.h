@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// PrintScreen: the graphics page exactly as the game holds it (640 x 480 or 640 x 350,
-// the 16 palette colours, unscaled) as an indexed PNG in the user's pictures folder,
+// PrintScreen and F12 (pc_keys.h's picture keys): the graphics page exactly as the game
+// holds it (640 x 480 or 640 x 350, the 16 palette colours, unscaled), or the text screen
+// as the window shows it (640 x 400), as an indexed PNG in the user's pictures folder,
 // named with the date and time. A folder that cannot be written to loses the picture
 // without a word: the game goes on.
 #pragma once

@@ -4,6 +4,7 @@
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/display_loss.h"
 #include "hosts/sdl/fullscreen_place.h"
+#include "pc/kept_choices.h"
 #include "hosts/sdl/job_control.h"
 #include "hosts/sdl/notices.h"
 #include "hosts/sdl/gamepads.h"
@@ -105,7 +106,7 @@ bool open_window(const char*& reason) {
     reason = win.reason;
     return false;
   }
-  const pc::launch_settings& asked = launch_asked();
+  const pc::host_settings& asked = host_settings_asked();
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
   const int scale = window_scale(asked.scale, usable.w, usable.h);
@@ -117,16 +118,24 @@ bool open_window(const char*& reason) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (asked.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  win.window = SDL_CreateWindow("STEZKOVKA+", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                                480 * scale, flags);
+  int w = 640 * scale, h = 480 * scale;
+  if (asked.scale == 0 && asked.width > 0 && asked.height > 0) {
+    // The size kept from the last start, as far as the screen holds it.
+    w = asked.width < usable.w ? asked.width : usable.w;
+    h = asked.height < usable.h ? asked.height : usable.h;
+    if (w < min_window_w) w = min_window_w;
+    if (h < min_window_h) h = min_window_h;
+  }
+  win.window = SDL_CreateWindow("STEZKOVKA+", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win.window) {
     std::snprintf(win.reason, sizeof win.reason, "%s", SDL_GetError());
     reason = win.reason;
     return false;
   }
   // Alt+Enter from full screen comes back to the size the window would have had.
-  win.windowed_w = 640 * scale;
-  win.windowed_h = 480 * scale;
+  win.windowed_w = w;
+  win.windowed_h = h;
+  pc::keep_window({w, h, asked.fullscreen == 1 ? 1 : 0});
   SDL_SetWindowMinimumSize(win.window, min_window_w, min_window_h);
   set_window_icon(win.window);
   // Frames at the display's own refresh; SK_REFRESH_HZ stands in for a display that
@@ -180,7 +189,7 @@ bool backend_open_graphics(int& width, int& height, int& max_colour, const char*
     const std::uint64_t now = pc::sdl::now_us();
     pc::sdl::present(now, now);
     // --nosound: no device at all; the speaker's state still changes, silently.
-    if (!pc::sdl::launch_asked().no_sound) pc::detail::audio_open();
+    if (!pc::sdl::host_settings_asked().no_sound) pc::detail::audio_open();
     pc::sdl::gamepads_open();
   }
   width = max_width;

@@ -3,6 +3,7 @@
 // changes and Alt+Enter. When they are read and frames shown: waits.cpp.
 #include "hosts/sdl/fullscreen_place.h"
 #include "hosts/sdl/gamepads.h"
+#include "pc/kept_choices.h"
 #include "hosts/sdl/layout_digits.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/screenshot.h"
@@ -24,6 +25,7 @@ void toggle_fullscreen() {
     SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     place_fullscreen_without_wm(win.window, true);
   }
+  pc::keep_window({win.windowed_w, win.windowed_h, full ? 0 : 1});
   win.redraw = true;  // a new size gives a new surface
 }
 
@@ -40,6 +42,14 @@ bool alt_enter_pressed(const SDL_KeyboardEvent& k) {
     return false;
   }
   return true;
+}
+
+// A window's own size (not full screen's) is kept for the next start, where asked.
+void keep_windowed_size() {
+  if (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  pc::keep_window({w, h, 0});
 }
 
 void push_keys(const key_list& keys) {
@@ -90,6 +100,7 @@ void handle(const SDL_Event& e, std::uint64_t now) {
         case SDL_WINDOWEVENT_FOCUS_LOST: in.repeat.held = false; return;  // no key-up will come
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           keep_minimum_size();
+          keep_windowed_size();
           [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:

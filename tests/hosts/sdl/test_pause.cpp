@@ -42,6 +42,8 @@ TEST(PauseKeys, WhatEachKeyDoesToThePause) {
       {SDL_SCANCODE_CAPSLOCK, 0, true, pause_key::none},
       {SDL_SCANCODE_NUMLOCKCLEAR, 0, true, pause_key::none},
       {SDL_SCANCODE_PRINTSCREEN, 0, true, pause_key::none},
+      {SDL_SCANCODE_F12, 0, true, pause_key::none},  // the other picture key
+      {SDL_SCANCODE_F12, KMOD_LCTRL, true, pause_key::end},
       {SDL_SCANCODE_RETURN, KMOD_LALT, true, pause_key::none},  // full screen
       {SDL_SCANCODE_RETURN, 0, true, pause_key::end},
   };

@@ -5,6 +5,9 @@
 #include "hosts/sdl/screenshot.h"
 
 #include <png.h>
+
+#include "hosts/sdl/text_view.h"
+#include "pc/text_raster.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +196,56 @@ void printscreen_saves_the_page() {
 
 TEST_F(Screenshot, ThePageAt640x480) { printscreen_saves_the_page(); }
 TEST_F(Screenshot350, ThePageAt640x350) { printscreen_saves_the_page(); }
+
+// F12, for the desktops that take PrintScreen for themselves: the same picture, no key.
+TEST_F(Screenshot, F12SavesThePageAsPrintScreenDoes) {
+  home_dir home("");
+  fill_page_with_every_colour();
+  key(SDL_SCANCODE_F12, SDLK_F12);
+  EXPECT_EQ(drain(), std::vector<int>{}) << "F12 types nothing";
+  const auto files = home.files_in(home / "Pictures");
+  ASSERT_EQ(files.size(), 1u);
+  expect_png_equals_page(files[0]);
+  // With Ctrl or Alt it is a key of the PC's again, and no picture.
+  key(SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL);
+  key(SDL_SCANCODE_F12, SDLK_F12, KMOD_LALT);
+  EXPECT_EQ(drain(), (std::vector<int>{0, 138, 0, 140}));
+  EXPECT_EQ(home.files_in(home / "Pictures").size(), 1u);
+}
+
+// Where the window shows the text screen (the loading text, the farewell), the picture
+// is that: 640 x 400, the cells' glyphs in their colours, as the window draws them.
+TEST_F(Screenshot, ATextScreenIsSavedAsTheWindowShowsIt) {
+  home_dir home("");
+  auto& text = pc::detail::text();
+  text.mode = pc::detail::console_mode::text;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c)
+      text.cells[r][c] = {static_cast<std::uint8_t>(0x21 + (r * 80 + c) % 200), static_cast<std::uint8_t>((r + c) % 15 + 1)};
+  pc::sdl::show_text_view();
+  key(SDL_SCANCODE_F12, SDLK_F12);
+  drain();
+  pc::sdl::show_graphics_view();
+  const auto files = home.files_in(home / "Pictures");
+  ASSERT_EQ(files.size(), 1u);
+  const png_read_back png = read_png(files[0]);
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 640u);
+  EXPECT_EQ(png.height, 400u);
+  EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+  static pc::detail::text_pixels on, off;
+  pc::detail::render_text_screen(text, true, on);
+  pc::detail::render_text_screen(text, false, off);
+  int differ_on = 0, differ_off = 0, lit = 0;
+  for (int y = 0; y < 400 && y < static_cast<int>(png.rows.size()); ++y)
+    for (int x = 0; x < 640; ++x) {
+      differ_on += png.rows[y][x] != on[y][x];
+      differ_off += png.rows[y][x] != off[y][x];
+      lit += png.rows[y][x] != 0;
+    }
+  EXPECT_TRUE(differ_on == 0 || differ_off == 0) << differ_on << " / " << differ_off << " pixels differ";
+  EXPECT_GT(lit, 10000) << "the glyphs are there";
+}
 
 TEST_F(Screenshot, SeveralInOneSecondAreAllKept) {
   home_dir home("");

@@ -91,9 +91,9 @@ class ConsoleWindow : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   static void launch_in_window() {
-    pc::launch_settings s;
+    pc::host_settings s;
     s.console = console_choice::window;
-    pc::launch(s);
+    pc::set_up_host(s);
   }
   static void push_key() {
     SDL_Event e{};
