@@ -72,7 +72,7 @@ void on_stop(replay::stop_kind kind, const std::string& message) {
   if (!pc::detail::page().open) {
     // No window to hold the last screen in (no display): nothing to wait for.
     std::fprintf(stderr, "sk: %s: %s\n", playing.c_str(), message.c_str());
-    pc::exit(kind == pc::replay::stop_kind::ended ? 0 : no_window);
+    pc::exit(kind == replay::stop_kind::ended ? 0 : no_window);
   }
   std::fprintf(stderr, "sk: %s: %s; Escape closes the window\n", playing.c_str(), message.c_str());
   hold_last_screen(kind == replay::stop_kind::ended ? 0 : bad_file);
