@@ -34,4 +34,10 @@ void render_text_screen(const text_screen& t, bool cursor_on, text_pixels& out) 
   }
 }
 
+bool cursor_shown_at(std::uint64_t now_us) { return (now_us / cursor_half_period_us) % 2 == 0; }
+
+std::uint64_t cursor_next_blink(std::uint64_t now_us) {
+  return (now_us / cursor_half_period_us + 1) * cursor_half_period_us;
+}
+
 }  // namespace pc::detail

@@ -22,4 +22,11 @@ using text_pixels = std::uint8_t[text_pixels_h][text_pixels_w];
 // when `cursor_on`, the cursor's two lines in the colour of the cell it stands on.
 void render_text_screen(const text_screen& screen, bool cursor_on, text_pixels& out);
 
+// The cursor blinks on and off for 8 of the VGA's 70 frames a second each.
+inline constexpr std::uint64_t cursor_half_period_us = 8u * 1000000u / 70u;
+// Whether the blinking cursor shows at `now_us` of the host's clock.
+bool cursor_shown_at(std::uint64_t now_us);
+// When it next turns on or off, after `now_us`.
+std::uint64_t cursor_next_blink(std::uint64_t now_us);
+
 }  // namespace pc::detail

@@ -20,9 +20,15 @@ std::uint64_t os_random() {
 
 }  // namespace
 
-connection_slot::connection_slot(hub* h) : hub_(h) { ++hub_->connections; }
+connection_slot::connection_slot(hub* h, const asio::ip::address& from) : hub_(h), from_(from) {
+  ++hub_->connections;
+  ++hub_->per_address[from_.to_string()];
+}
 connection_slot::~connection_slot() {
-  if (hub_) --hub_->connections;
+  if (!hub_) return;
+  --hub_->connections;
+  const auto it = hub_->per_address.find(from_.to_string());
+  if (it != hub_->per_address.end() && --it->second == 0) hub_->per_address.erase(it);
 }
 
 // --- The HTTP request --------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "net/messages.h"
 #include "server/lobby.h"
@@ -46,14 +47,15 @@ class hub;
 // Counts a connection in the hub while it is open.
 class connection_slot {
  public:
-  explicit connection_slot(hub* h);
-  connection_slot(connection_slot&& o) noexcept : hub_(o.hub_) { o.hub_ = nullptr; }
+  connection_slot(hub* h, const asio::ip::address& from);
+  connection_slot(connection_slot&& o) noexcept : hub_(o.hub_), from_(o.from_) { o.hub_ = nullptr; }
   connection_slot(const connection_slot&) = delete;
   connection_slot& operator=(const connection_slot&) = delete;
   ~connection_slot();
 
  private:
   hub* hub_;
+  asio::ip::address from_;
 };
 
 // The WebSocket of one client, once its upgrade was accepted.
@@ -136,6 +138,7 @@ class hub final : public sink {
   void closed(client_id id);
   client_id next_id() { return ++last_id_; }
   std::size_t connections = 0;  // open TCP connections, counted by connection_slot
+  std::unordered_map<std::string, std::size_t> per_address;  // the same, by the client's address
 
   void send(client_id to, std::span<const std::uint8_t> bytes) override;
   void close(client_id c, std::uint16_t code, std::string_view reason) override;

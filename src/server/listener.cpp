@@ -29,8 +29,15 @@ void raise_descriptor_limit(std::size_t connections) {
 
 class listener {
  public:
-  listener(asio::io_context& io, hub& h, tcp::endpoint at, std::size_t max_connections, std::string& error)
-      : io_(io), hub_(h), acceptor_(io), retry_(io), sweep_(io), max_connections_(max_connections) {
+  listener(asio::io_context& io, hub& h, tcp::endpoint at, std::size_t max_connections, std::size_t max_per_address,
+           std::string& error)
+      : io_(io),
+        hub_(h),
+        acceptor_(io),
+        retry_(io),
+        sweep_(io),
+        max_connections_(max_connections),
+        max_per_address_(max_per_address) {
     beast::error_code ec;
     acceptor_.open(at.protocol(), ec);
     if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
@@ -65,17 +72,22 @@ class listener {
         });
         return;
       }
-      if (hub_.connections >= max_connections_) {
+      beast::error_code ignored;
+      const tcp::endpoint from = socket.remote_endpoint(ignored);
+      if (ignored || hub_.connections >= max_connections_ || over_address_limit(from.address())) {
         // Full: the connection ends at once, before it costs anything.
-        beast::error_code ignored;
         socket.close(ignored);
       } else {
-        beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);  // small messages, at once
-        std::make_shared<http_session>(std::move(socket), hub_, connection_slot(&hub_))->start();
+        std::make_shared<http_session>(std::move(socket), hub_, connection_slot(&hub_, from.address()))->start();
       }
       accept();
     });
+  }
+  bool over_address_limit(const asio::ip::address& a) const {
+    if (max_per_address_ == 0) return false;
+    const auto it = hub_.per_address.find(a.to_string());
+    return it != hub_.per_address.end() && it->second >= max_per_address_;
   }
   void sweep() {
     sweep_.expires_after(sweep_period);
@@ -92,6 +104,7 @@ class listener {
   asio::steady_timer retry_;
   asio::steady_timer sweep_;
   std::size_t max_connections_;
+  std::size_t max_per_address_;
 };
 
 }  // namespace
@@ -108,7 +121,7 @@ int run(const server_options& o, const std::function<void(const std::string&)>& 
   std::signal(SIGPIPE, SIG_IGN);
   asio::io_context io(1);
   hub h(io, o.limits);
-  listener l(io, h, tcp::endpoint(address, o.port), o.max_connections, error);
+  listener l(io, h, tcp::endpoint(address, o.port), o.max_connections, o.max_per_address, error);
   if (!error.empty()) return 1;
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](beast::error_code e, int) {

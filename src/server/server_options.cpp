@@ -86,6 +86,9 @@ bool parse_command_line(int argc, const char* const* argv, server_options& o, st
     } else if (arg == "--max-connections") {
       if (!number(1, most_connections, n)) return false;
       o.max_connections = n;
+    } else if (arg == "--max-per-address") {
+      if (!number(0, most_connections, n)) return false;
+      o.max_per_address = n;
     } else if (arg == "--max-rooms") {
       if (!number(1, most_rooms, n)) return false;
       o.limits.max_rooms = n;
@@ -123,6 +126,9 @@ std::string usage_text() {
          "  --listen ADDRESS:PORT    where to listen (default 127.0.0.1:8490; port 0: any free\n"
          "                           port; an IPv6 address in brackets, e.g. [::1]:8490)\n"
          "  --max-connections N      open connections at most (default 4096)\n"
+         "  --max-per-address N      open connections from one address at most (default 0:\n"
+         "                           no limit, as behind a proxy; set it when listening on\n"
+         "                           a network directly)\n"
          "  --max-rooms N            rooms at most (default 1000)\n"
          "  --max-watchers N         watchers a room takes (default 32)\n"
          "  --room-log-mb N          memory of a room's log in MiB (default 16); past it the\n"

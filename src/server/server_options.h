@@ -18,6 +18,8 @@ struct server_options {
   std::string address = "127.0.0.1";  // a numeric IPv4 or IPv6 address
   std::uint16_t port = default_port;  // 0: any free port (the first line tells which)
   std::size_t max_connections = 4096;  // open TCP connections of any kind
+  // Of them from one address; 0: no such limit (behind a proxy every client is the proxy).
+  std::size_t max_per_address = 0;
   lobby_limits limits;
 };
 

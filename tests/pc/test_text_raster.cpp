@@ -150,4 +150,16 @@ TEST(TextRaster, EveryGlyphEveryColourAndTheCursorAnywhere) {
   }
 }
 
+TEST(TextRaster, TheCursorBlinksEightFramesOnEightOffAtSeventyHertz) {
+  const std::uint64_t half = 8u * 1000000u / 70u;
+  EXPECT_TRUE(pc::detail::cursor_shown_at(0));
+  EXPECT_TRUE(pc::detail::cursor_shown_at(half - 1));
+  EXPECT_FALSE(pc::detail::cursor_shown_at(half));
+  EXPECT_FALSE(pc::detail::cursor_shown_at(2 * half - 1));
+  EXPECT_TRUE(pc::detail::cursor_shown_at(2 * half));
+  EXPECT_EQ(pc::detail::cursor_next_blink(0), half);
+  EXPECT_EQ(pc::detail::cursor_next_blink(half - 1), half);
+  EXPECT_EQ(pc::detail::cursor_next_blink(half), 2 * half);
+}
+
 }  // namespace

@@ -206,6 +206,27 @@ async def capped_connections(binary):
     print(f"capped connections: {fds} descriptors for 200 connections: ok")
 
 
+async def per_address_cap(binary):
+    """--max-per-address 20: one address's 21st connection ends at once, another address is served."""
+    capped = Server(binary, "--max-per-address", "20")
+    try:
+        conns = [await raw(capped) for _ in range(60)]
+        quick = await asyncio.gather(*(ends_within(r, 1.5) for r, _ in conns))
+        ended = sum(t is not None for t in quick)
+        check(ended == 40, f"of 60 idle connections from one address, {ended} ended at once, not 40")
+        other = await asyncio.wait_for(
+            server_support.websockets.connect(capped.url, ping_interval=None, local_addr=("127.0.0.2", 0)), 5)
+        await other.send(hello(HOST))
+        m = await recv(other)
+        check(m["type"] == "WELCOME", f"another address is served meanwhile: {m}")
+        await other.close()
+        check(capped.stop() == 0, "exit 0")
+    finally:
+        if capped.proc.poll() is None:
+            capped.proc.kill()
+    print("per-address cap: 40 of 60 ended at once, another address served: ok")
+
+
 async def all_tests(server):
     stop = asyncio.Event()
     tally = [0, 0]
@@ -234,6 +255,7 @@ async def all_tests(server):
     print(f"good room: {tally} messages relayed; server memory {rss_before} -> {server.rss_kb()} kB")
     check(server.rss_kb() < rss_before + 64 * 1024, "memory stays bounded")
     await capped_connections(sys.argv[1])
+    await per_address_cap(sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -7,8 +7,6 @@
 namespace pc::sdl {
 namespace {
 
-constexpr std::uint64_t cursor_half_period_us = 8u * 1000000u / 70u;
-
 struct text_view_state {
   bool shown = false;
   bool changed = true;
@@ -20,8 +18,6 @@ text_view_state view;
 text_pixels view_pixels;
 
 }  // namespace
-
-bool cursor_shown_at(std::uint64_t now_us) { return (now_us / cursor_half_period_us) % 2 == 0; }
 
 void show_text_view() {
   view.shown = true;
@@ -43,9 +39,7 @@ bool text_view_pending(std::uint64_t now_us) {
   return view.changed || (cursor_shown_at(now_us) ? 1 : 0) != view.cursor_phase;
 }
 
-std::uint64_t text_view_next_blink(std::uint64_t now_us) {
-  return (now_us / cursor_half_period_us + 1) * cursor_half_period_us;
-}
+std::uint64_t text_view_next_blink(std::uint64_t now_us) { return pc::detail::cursor_next_blink(now_us); }
 
 void present_text(std::uint64_t now, std::uint64_t show_at) {
   win.last_present_us = now;

@@ -13,9 +13,8 @@ namespace pc::sdl {
 using pc::detail::text_pixels;
 using pc::detail::text_pixels_h;
 using pc::detail::text_pixels_w;
-// Whether the blinking cursor shows at `now_us`: on and off for 8 of the VGA's 70
-// frames a second each.
-bool cursor_shown_at(std::uint64_t now_us);
+// Whether the blinking cursor shows at `now_us` (the PC's blink).
+using pc::detail::cursor_shown_at;
 
 // The window shows the text screen from now on (textmode, closegraph, the console's start),
 // or the graphics page again (initgraph).

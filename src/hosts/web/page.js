@@ -591,12 +591,11 @@ var SkPage = (function () {
     if (full) full.addEventListener('click', function () { full.blur(); toggleFullscreen(); });
     var again = el('sk-again');
     if (again) again.addEventListener('click', function () { location.reload(); });
-    // The DOS cursor blinks about four times a second.
-    var blink = true;
-    setInterval(function () {
-      blink = !blink;
-      if (Module.calledRun) Module._sk_web_cursor(blink ? 1 : 0);
-    }, 267);
+    // The DOS cursor blinks by the PC's rule, which also says when it next turns.
+    (function blink() {
+      var next = Module.calledRun ? Module._sk_web_cursor_blink() : 100;
+      setTimeout(blink, Math.max(1, next));
+    })();
   }
 
   var script = document.currentScript;

@@ -131,11 +131,16 @@ using namespace pc::web;
 
 extern "C" {
 
-// The cursor's blink: on or off (the page's timer calls this a few times a second).
-EMSCRIPTEN_KEEPALIVE void sk_web_cursor(int on) {
-  if (frame.cursor_on == (on != 0)) return;
-  frame.cursor_on = on != 0;
-  if (!graphics_shown()) cursor_changed();
+// The cursor's blink, by the PC's rule on the page's clock: the page's timer calls this
+// at each blink; it returns the milliseconds to the next one.
+EMSCRIPTEN_KEEPALIVE double sk_web_cursor_blink() {
+  const auto now_us = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+  const bool on = pc::detail::cursor_shown_at(now_us);
+  if (frame.cursor_on != on) {
+    frame.cursor_on = on;
+    if (!graphics_shown()) cursor_changed();
+  }
+  return static_cast<double>(pc::detail::cursor_next_blink(now_us) - now_us) / 1000.0;
 }
 
 // Everything is painted again at the next frame (a new canvas, a lost context).

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window as the DOS text console: where the console goes, the cursor's blink, where
-// remarks of the host go (the text mode as pixels is the PC's: tests/pc/test_text_raster); and, on SDL's dummy video
-// driver, the console's window through the graphics and back, and the wait for a key
-// at the end.
+// The window as the DOS text console: where the console goes, where remarks of the host
+// go; and, on SDL's dummy video driver, the console's window through the graphics and
+// back, and the wait for a key at the end. (The text mode as pixels and the cursor's
+// blink are the PC's: tests/pc/test_text_raster.cpp.)
 #include "pc/backend.h"
 #include "pc/font.h"
 #include "pc/screen_memory.h"
@@ -70,15 +70,6 @@ TEST(WindowSize, NeverBelowOneWholePage) {
   EXPECT_TRUE(pc::sdl::below_minimum(640, 350)) << "the 350-row page is shown in the same 4:3 box";
   // Every page column gets a window column of its own from the minimum up.
   for (int w : {pc::sdl::min_window_w, 641, 700}) EXPECT_GE(pc::sdl::fit_screen(w, 480).w, 640) << w;
-}
-
-TEST(TextView, TheCursorBlinksEightFramesOnEightOffAtSeventyHertz) {
-  const std::uint64_t half = 8u * 1000000u / 70u;
-  EXPECT_TRUE(pc::sdl::cursor_shown_at(0));
-  EXPECT_TRUE(pc::sdl::cursor_shown_at(half - 1));
-  EXPECT_FALSE(pc::sdl::cursor_shown_at(half));
-  EXPECT_FALSE(pc::sdl::cursor_shown_at(2 * half - 1));
-  EXPECT_TRUE(pc::sdl::cursor_shown_at(2 * half));
 }
 
 // The console in the window, on the dummy driver. Each case runs in a child of its own:

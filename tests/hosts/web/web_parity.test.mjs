@@ -147,8 +147,8 @@ describe('the EGA geometry (640 x 350) and Ctrl-Break', () => {
     await s.runTo(3500);
     const want = sk.dump({ clock: CLOCK, rows: 350, keys: s.keys, endShot: true }).endShot;
     assert.equal(want.height, 400);
-    // The cursor stands below the message, at column 1 of row 3 (the line end of printf).
-    await expectScreen(s, want, 'break screen', cursorCell(1, 3));
+    // The cursor stands below the message, at column 1 of row 2 (the message's line end).
+    await expectScreen(s, want, 'break screen', cursorCell(1, 2));
     assert.equal(await s.page.evaluate(() => document.body.dataset.exitCode), '0');
   });
 });
