@@ -4,7 +4,9 @@
 // trails by one pixel each a tick, so the trail pixels in canvas read-backs, over the
 // time between them, give the rate. Read-backs across a round's end are left out.
 //
-//   node bench/web_pace.mjs [TICK_DELAY_MS=1|20] [SECONDS=10]
+//   node bench/web_pace.mjs [TICK_DELAY_MS=1|20] [SECONDS=10] [VIEWPORT=800x640]
+//
+// (800 x 640 shows the picture smoothed by the page; 1280 x 988 exactly twice.)
 //
 // Prints one line: ticks/s, the share of the 1000 / TICK_DELAY_MS expected, and how much
 // play the figure rests on. Uses the web build in build/web and /usr/bin/chromium.
@@ -12,6 +14,7 @@ import * as sk from '../tests/hosts/web/support.mjs';
 
 const delay = Number(process.argv[2] || 1);
 const seconds = Number(process.argv[3] || 10);
+const [vw, vh] = (process.argv[4] || '800x640').split('x').map(Number);
 const speedKeys = { 60: [], 40: [], 20: [], 7: ['4'], 1: ['4', '4'] };
 const fromSpeed3 = { 60: ['4', '4', '4'], 40: ['4', '4', '4', '4'], 20: [], 7: ['4'], 1: ['4', '4'] };
 if (!(delay in speedKeys)) throw new Error('TICK_DELAY_MS is one of 60, 40, 20, 7, 1');
@@ -19,7 +22,7 @@ if (!(delay in speedKeys)) throw new Error('TICK_DELAY_MS is one of 60, 40, 20, 
 const server = await sk.serve();
 const browser = await sk.browser();
 try {
-  const { page } = await sk.openPage(browser);
+  const { page } = await sk.openPage(browser, { viewport: { width: vw, height: vh } });
   await page.goto(server.url);
   await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
   // Large arena, no obstacles (2 -> 3 -> 4 -> 1), no slowing points, the speed, a

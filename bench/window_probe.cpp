@@ -14,6 +14,7 @@
 //
 // Usage: bench_window_probe SK [--fullscreen] [--what pace,keys,menu,idle]
 //                              [--seconds N] [--speeds 5,4,3,2,1] [--trials N]
+//                              [--idle-seconds N]
 // bench/window_probe.sh runs it at the screen sizes to try; with PROBE_FBDIR (Xvfb's
 // -fbdir) it reads the screen from Xvfb's frame buffer file instead of asking the server. The program gets a HOME of
 // its own (no settings file) and SDL's silent audio driver unless SDL_AUDIODRIVER says.
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -147,6 +149,8 @@ struct program {
 struct usage {
   double cpu_s = 0, main_cpu_s = 0;
   long switches = 0, main_switches = 0;
+  long woken = 0;  // voluntary switches alone: the program's own sleeps, not the machine's load
+  std::map<std::string, double> cpu_by_thread;
 };
 
 usage usage_of(pid_t pid) {
@@ -156,21 +160,39 @@ usage usage_of(pid_t pid) {
   for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
     const bool main_thread = t.path().filename() == std::to_string(pid);
     std::ifstream sched(t.path() / "schedstat");
+    std::string name;
+    std::getline(std::ifstream(t.path() / "comm") >> std::ws, name);
     double ns = 0;
     if (sched >> ns) {
       u.cpu_s += ns / 1e9;
+      u.cpu_by_thread[main_thread ? std::string("game") : name] += ns / 1e9;
       if (main_thread) u.main_cpu_s += ns / 1e9;
     }
     std::ifstream status(t.path() / "status");
     for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      const bool voluntary = line.rfind("voluntary_ctxt_switches:", 0) == 0;
+      if (voluntary || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
         const long n = std::atol(line.c_str() + line.find(':') + 1);
         u.switches += n;
+        if (voluntary) u.woken += n;
         if (main_thread) u.main_switches += n;
       }
     }
   }
   return u;
+}
+
+// Each thread's share of a core between two readings.
+std::string threads_between(const usage& a, const usage& b, double wall) {
+  std::string out;
+  for (const auto& [name, s] : b.cpu_by_thread) {
+    const auto was = a.cpu_by_thread.find(name);
+    const double used = s - (was == a.cpu_by_thread.end() ? 0.0 : was->second);
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.2f", out.empty() ? "" : ", ", name.c_str(), 100 * used / wall);
+    out += part;
+  }
+  return out;
 }
 
 // --- the window ------------------------------------------------------------------------
@@ -614,6 +636,8 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
               worst < 1e9 ? worst : 0.0, samples.size(), 100 * (u1.cpu_s - u0.cpu_s) / wall,
               100 * (u1.main_cpu_s - u0.main_cpu_s) / wall, static_cast<double>(u1.switches - u0.switches) / wall,
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
+  std::printf("    threads (%% of a core): %s; voluntary wake-ups %.0f/s\n", threads_between(u0, u1, wall).c_str(),
+              static_cast<double>(u1.woken - u0.woken) / wall);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
 }
 
@@ -869,9 +893,11 @@ void report_idle(const char* what, pid_t pid, double seconds) {
   sleep_s(seconds);
   const usage u1 = usage_of(pid);
   const double cpu = 100 * (u1.cpu_s - u0.cpu_s) / seconds;
-  std::printf("  idle, %s, %.0f s: CPU %.3f %% of a core [<= 0.3: %s], %.1f wake-ups/s (all threads), %.1f (game thread)\n",
+  const long woken = u1.woken - u0.woken;
+  std::printf("  idle, %s, %.0f s: CPU %.3f %% of a core [<= 0.3: %s], %.1f wake-ups/s (all threads), %.1f (game thread); "
+              "%ld wake-ups in all [none: %s]\n",
               what, seconds, cpu, mark(cpu <= 0.3), static_cast<double>(u1.switches - u0.switches) / seconds,
-              static_cast<double>(u1.main_switches - u0.main_switches) / seconds);
+              static_cast<double>(u1.main_switches - u0.main_switches) / seconds, woken, mark(woken == 0));
 }
 
 void measure_idle(Display* dpy, const std::string& sk, bool fullscreen, double seconds) {
@@ -907,14 +933,14 @@ void measure_idle(Display* dpy, const std::string& sk, bool fullscreen, double s
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s SK [--fullscreen] [--what pace,keys,menu,idle] [--seconds N] [--speeds 5,4,3,2,1] [--trials N]\n",
+    std::fprintf(stderr, "usage: %s SK [--fullscreen] [--what pace,keys,menu,idle] [--seconds N] [--speeds 5,4,3,2,1] [--trials N] [--idle-seconds N]\n",
                  argv[0]);
     return 2;
   }
   const std::string sk = argv[1];
   bool fullscreen = false;
   std::string what = "pace,keys,menu,idle", speeds = "5,4,3,2,1";
-  double seconds = 20;
+  double seconds = 20, idle_seconds = 10;
   int trials = 30;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -923,6 +949,7 @@ int main(int argc, char** argv) {
     else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
     else if (a == "--speeds" && i + 1 < argc) speeds = argv[++i];
     else if (a == "--trials" && i + 1 < argc) trials = std::atoi(argv[++i]);
+    else if (a == "--idle-seconds" && i + 1 < argc) idle_seconds = std::atof(argv[++i]);
     else {
       std::fprintf(stderr, "unknown argument: %s\n", a.c_str());
       return 2;
@@ -951,7 +978,7 @@ int main(int argc, char** argv) {
   if (wants("keys"))
     for (int sp : speed_list) measure_keys(dpy, sk, fullscreen, sp, trials);
   if (wants("menu")) measure_menu(dpy, sk, fullscreen, trials);
-  if (wants("idle")) measure_idle(dpy, sk, fullscreen, std::min(seconds, 10.0));
+  if (wants("idle")) measure_idle(dpy, sk, fullscreen, idle_seconds);
   XCloseDisplay(dpy);
   return 0;
 }

@@ -302,8 +302,8 @@ decoded decode(std::span<const std::uint8_t> bytes, message& out) {
     case type::pong: {
       if (bytes.size() != ping_bytes) return bad("PING or PONG of the wrong length");
       const std::uint8_t s = r.u8();
-      // A watcher may ping (the server answers it); only players answer.
-      if (s > 2 || (out.kind == type::pong && s > 1)) return bad("PING or PONG of an unknown seat");
+      // A watcher may ping, and the server answers it with a PONG of the watcher's seat.
+      if (s > 2) return bad("PING or PONG of an unknown seat");
       out.seat = static_cast<seat>(s);
       out.ping.id = r.u32();
       out.ping.sent_us = r.u64();

@@ -3,10 +3,16 @@
 
 #include <charconv>
 
+#include "pc/host_setup.h"
+
 namespace options {
 namespace {
 
 bool parse_scale(std::string_view text, int& scale) {
+  if (text == "fit") {
+    scale = pc::scale_fit;
+    return true;
+  }
   int n = 0;
   const char* end = text.data() + text.size();
   const auto r = std::from_chars(text.data(), end, n);
@@ -75,7 +81,7 @@ bool parse_command_line(int argc, const char* const* argv, program_options& o, s
       o.fast = true;
     } else if (arg == "--scale") {
       if (!parse_scale(value, o.scale)) {
-        error = "--scale needs a whole number from 1 to " + std::to_string(max_scale) + ", not '" +
+        error = "--scale needs a whole number from 1 to " + std::to_string(max_scale) + " or fit, not '" +
                 std::string(value) + "'";
         return false;
       }
@@ -139,7 +145,7 @@ std::vector<std::string> read_settings_file(std::string_view text, std::string_v
       else warn("nosound is yes or no, not '" + std::string(value) + "'");
     } else if (name == "scale") {
       if (!parse_scale(value, o.scale))
-        warn("scale is a whole number from 1 to " + std::to_string(max_scale) + ", not '" + std::string(value) + "'");
+        warn("scale is a whole number from 1 to " + std::to_string(max_scale) + " or fit, not '" + std::string(value) + "'");
     } else if (name == "console") {
       if (!parse_console(value, o.console)) warn("console is terminal or window, not '" + std::string(value) + "'");
     } else if (std::string what; apply_own_way_setting(name, value, o.way, what)) {
@@ -164,7 +170,8 @@ std::string usage_text() {
          "\n"
          "  --fullscreen      start in full screen\n"
          "  --window          start in a window (the default)\n"
-         "  --scale N         open the window at N whole multiples of the page (1 to 16)\n"
+         "  --scale N         open the window at N whole multiples of the page (1 to 16),\n"
+         "                    or 'fit': the screen's largest 4:3 size, sharp between multiples\n"
          "  --nosound         open no audio device; every tone keeps its time in silence\n"
          "  --console=WHERE   where the DOS text console shows: terminal or window\n"
          "                    (the default: the terminal, or the window when there is none)\n"
@@ -177,7 +184,7 @@ std::string usage_text() {
          "  --version         show the version and exit\n"
          "\n"
          "Settings file: $XDG_CONFIG_HOME/stezkovka/sk.conf (or ~/.config/stezkovka/sk.conf),\n"
-         "one 'name = value' a line: fullscreen = yes|no, scale = N, nosound = yes|no,\n"
+         "one 'name = value' a line: fullscreen = yes|no, scale = N|fit, nosound = yes|no,\n"
          "console = terminal|window, language = cs|en, remember = no|yes (keep the menu's\n"
          "choices and the window for the next start, in $XDG_STATE_HOME/stezkovka/).\n"
          "Options given on the command line win.\n"

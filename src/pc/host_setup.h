@@ -14,6 +14,10 @@ enum class console_choice {
   window,
 };
 
+// The window's scale that fills the screen's largest 4:3 box, sharp between whole
+// multiples (--scale fit), in a window and in full screen.
+constexpr int scale_fit = -1;
+
 struct host_settings {
   int fullscreen = -1;  // -1: as the host starts (windowed); 0 windowed; 1 full screen
   int scale = 0;        // the window at this many whole multiples of the page; 0: the largest that fits

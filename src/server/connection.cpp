@@ -59,16 +59,17 @@ void http_session::on_read(beast::error_code ec) {
     s->start(parser_->release());
     return;
   }
-  not_found(request.version());
+  not_found(request.version(), request.method() == http::verb::head);
 }
 
-void http_session::not_found(unsigned version) {
+void http_session::not_found(unsigned version, bool head) {
   response_ = {http::status::not_found, version};
   response_.set(http::field::server, "sk-server");
   response_.set(http::field::content_type, "text/plain");
   response_.keep_alive(false);
   response_.body() = "not found\n";
   response_.prepare_payload();
+  if (head) response_.body().clear();  // the length of the body it would have, without it
   http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code, std::size_t) {
     beast::error_code ignored;
     self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);

@@ -116,7 +116,7 @@ class http_session : public std::enable_shared_from_this<http_session> {
 
  private:
   void on_read(beast::error_code ec);
-  void not_found(unsigned version);
+  void not_found(unsigned version, bool head);
 
   beast::tcp_stream stream_;
   hub& hub_;

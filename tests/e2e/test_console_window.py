@@ -113,7 +113,7 @@ def main(sk_path):
         with sklib.Xvfb() as x, no_terminal(sk_path, x.display, env={"XDG_CONFIG_HOME": home}) as sk:
             win = sk.window(timeout=15)
             screen = ts.TextScreen()
-            warning = "sk: %s:1: scale is a whole number from 1 to 16, not 'banana'" % path
+            warning = "sk: %s:1: scale is a whole number from 1 to 16 or fit, not 'banana'" % path
             screen.put(1, 1, warning, 7)
             row = 1 + (len(warning) - 1) // 80 + 1  # the line, then the loading text's own line end
             screen.put(1, row + 1, "Loading Stezkovka+....", 7)

@@ -98,9 +98,10 @@ def main(sk_path):
         ("scale = 1 in the settings file", [], "scale = 1\n", (640, 480), None),
         ("--scale 2 over scale = 1 in the file", ["--scale", "2"], "# mine\nscale = 1\n", (1280, 960), None),
         ("a bad line: one warning, the default", [], "console = terminal\nscale = banana\n", (1920, 1440),
-         ":2: scale is a whole number from 1 to 16, not 'banana'"),
+         ":2: scale is a whole number from 1 to 16 or fit, not 'banana'"),
         ("--scale 16: no more than the screen holds, in one line", ["--scale", "16"], None, (1920, 1440),
          "the screen (2000 x 1500) holds the window at scale 3 at most, not 16"),
+        ("--scale fit: the largest 4:3 window the screen holds", ["--scale", "fit"], None, (2000, 1500), None),
         ("scale = 4 in the file: the same", [], "scale = 4\n", (1920, 1440),
          "the screen (2000 x 1500) holds the window at scale 3 at most, not 4"),
     ]

@@ -11,7 +11,9 @@ screenshots of the whole screen as a player sees it:
 - Alt+Enter covers the whole screen with the page at scale 2 and black bars, and Alt+Enter
   again gives back the window's old size, while a demonstration plays on;
 - with no window manager at all, --fullscreen and Alt+Enter put the page right all the
-  same: the whole screen, the page centred at scale 2, and a centred window between.
+  same: the whole screen, the page centred at scale 2, and a centred window between;
+- --scale fit in full screen fills all of a 1600x1200 screen (2.5 pages), sharp: each
+  game pixel's middle in its colour, the edges between smoothed.
 
 Usage: test_window_manager.py PATH-TO-SK. Exit status 0 when every check passed."""
 
@@ -232,7 +234,58 @@ def main(sk_path):
     except sklib.TestFailure as e:
         results.failed += 1
         print("FAIL setting up without a window manager: %s" % e, flush=True)
+    try:
+        with sklib.Xvfb(*SCREEN) as x, sklib.Sk(sk_path, x.display, tmux=True,
+                                                 args=["--fullscreen", "--scale", "fit"]) as sk:
+            run_fit_checks(results, x.display, sk)
+    except sklib.TestFailure as e:
+        results.failed += 1
+        print("FAIL setting up --scale fit: %s" % e, flush=True)
     return results.finish()
+
+
+def run_fit_checks(results, display, sk):
+    """--scale fit in full screen: 1600x1200 is 2.5 pages, between whole multiples. The
+    page fills the whole screen, each game pixel's middle in its own colour, its edges
+    smoothed (colours between the palette's), never a pixel doubled or dropped."""
+    win = sk.window(timeout=15)
+
+    def sharp_page(frame):
+        if (frame.x, frame.y, frame.width, frame.height) != (0, 0) + SCREEN:
+            return "window at %s" % ((frame.x, frame.y, frame.width, frame.height),)
+        page = []
+        for gy in range(480):
+            y = int((gy + 0.5) * SCREEN[1] / 480)
+            row = bytes(frame.rows[y][int((gx + 0.5) * SCREEN[0] / 640)] for gx in range(640))
+            if NOT_PALETTE in row:
+                return "game row %d: the middle of game pixel %d is no palette colour" % (gy, row.index(NOT_PALETTE))
+            page.append(row)
+        if not {9, 15} & set(page[48]):
+            return "no menu stripe at game row 48"
+        soft, _ = not_palette(frame)
+        if soft == 0:
+            return "no smoothed edge anywhere: nearest scaling, not sharp"
+        return None
+
+    results.check("--scale fit, full screen 1600x1200: the page fills it, each pixel's middle exact, edges smoothed",
+                  lambda: wait_frame_of(display, win, sharp_page, "the sharp page over the whole screen"))
+
+
+def wait_frame_of(display, win, problem, what):
+    last = ["no frame"]
+
+    def good():
+        try:
+            frame = snapshot(display, win)
+        except sklib.TestFailure as e:
+            last[0] = str(e)
+            return None
+        last[0] = problem(frame)
+        return None if last[0] else frame
+    try:
+        return sklib.wait_until(good, 15, interval=0.1, what=what)
+    except sklib.TestFailure as e:
+        raise sklib.TestFailure("%s; last seen: %s" % (e, last[0]))
 
 
 def run_checks_without_wm(results, display, sk):

@@ -16,7 +16,7 @@ import sklib  # noqa: E402
 
 NOT_SOURCE = [".git", "LICENSE", "*.md", "*LICENSE*.txt", "debian/copyright", "debian/changelog",
               "debian/source/format", "tests/*/fixtures/*",
-              "*.skr", "*.expected", "tests/fuzz/corpus/*", "tests/fuzz/net_corpus/*",
+              "*.skr", "*.expected", "tests/fuzz/corpus/*", "tests/fuzz/net_corpus/*", "tests/fuzz/lobby_corpus/*",
               "package.json", "package-lock.json"]  # JSON has no comments; package.json names its licence
 OTHER_LICENCE = {"data/*.metainfo.xml.in": "FSFAP"}
 SKIP_DIRS = {".git", "__pycache__", "node_modules"}

@@ -154,7 +154,8 @@ TEST(net_messages, a_field_out_of_range_is_refused_with_its_reason) {
       {"a key after its promise", 8, 11, 41, "promise"},
       {"keys out of order", 8, 17, 29, "order"},
       {"PAUSE 2", 11, 6, 2, "PAUSE"},
-      {"PONG of a watcher", 13, 1, 2, "seat"},
+      {"PONG of seat 3", 13, 1, 3, "seat"},
+      {"PING of seat 3", 12, 1, 3, "seat"},
       {"BYE reason 5", 14, 6, 5, "reason"},
   };
   const auto all = one_of_each();

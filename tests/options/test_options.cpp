@@ -2,6 +2,7 @@
 // The command line and the settings file.
 #include "options/options.h"
 
+#include "pc/host_setup.h"
 #include "pc/key_bindings.h"
 #include "pc/pc_keys.h"
 
@@ -47,6 +48,10 @@ TEST(CommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(p.options.scale, 3);
   EXPECT_TRUE(p.options.no_sound);
   EXPECT_EQ(p.options.console, console_place::window);
+
+  p = parse({"--scale", "fit"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.scale, pc::scale_fit);
 
   p = parse({"--scale=2", "--console", "terminal", "--window", "--help", "--version"});
   ASSERT_TRUE(p.ok) << p.error;

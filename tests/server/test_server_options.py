@@ -4,6 +4,7 @@ with one line and exit 2, a port taken refused with exit 1, and the manual page 
 every option that --help shows.
 Usage: test_server_options.py SK_SERVER MAN_PAGE"""
 import re
+import signal
 import socket
 import subprocess
 import sys
@@ -38,6 +39,12 @@ def main():
         r = run("--listen", f"127.0.0.1:{taken.getsockname()[1]}")
         check(r.returncode == 1 and "cannot listen" in r.stderr and r.stderr.count("\n") == 1,
               f"a port taken: exit {r.returncode}, {r.stderr.strip()!r}")
+    # SIGINT ends it as cleanly as SIGTERM (the tests of rooms end theirs with SIGTERM).
+    p = subprocess.Popen([sys.argv[1], "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE, text=True)
+    first = p.stdout.readline()
+    p.send_signal(signal.SIGINT)
+    check(first.startswith("listening on 127.0.0.1:") and p.wait(timeout=10) == 0,
+          f"SIGINT: exit {p.returncode} after {first.strip()!r}")
     with open(sys.argv[2]) as f:
         man = f.read().replace("\\-", "-")
     for option in sorted(set(re.findall(r"--[a-z-]+", h.stdout))):

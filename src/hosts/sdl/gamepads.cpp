@@ -6,6 +6,7 @@
 #include "pc/input_hint_state.h"
 #include "pc/pad_keys.h"
 #include "pc/pad_seats.h"
+#include "hosts/sdl/pad_arrivals.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/window.h"
 
@@ -86,6 +87,7 @@ void press(int place, pad_button button) {
 void gamepads_open() {
   if (listening) return;
   listening = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (listening) pad_arrivals_start();
 }
 
 void gamepads_close() {
@@ -95,13 +97,19 @@ void gamepads_close() {
     c = nullptr;
   }
   seats = pc::detail::pad_seats{};
+  pad_arrivals_stop();
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   listening = false;
 }
 
-bool gamepads_polled() { return listening && SDL_NumJoysticks() > 0; }
+bool gamepads_polled(std::uint64_t now_us) { return listening && pad_arrivals_service(now_us); }
+
+std::uint64_t gamepads_next_look(std::uint64_t now_us) {
+  return listening ? pad_arrivals_next_look(now_us) : UINT64_MAX;
+}
 
 bool gamepad_takes(const SDL_Event& e) {
+  if (listening && pad_arrival_takes(e, now_us())) return true;
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED: take(e.cdevice.which); return true;
     case SDL_CONTROLLERDEVICEREMOVED: let_go(e.cdevice.which); return true;

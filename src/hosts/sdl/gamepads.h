@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL_events.h>
 
+#include <cstdint>
+
 namespace pc::sdl {
 
 // The window opened / closed: start or stop listening for pads. Pads already plugged in
@@ -16,8 +18,10 @@ void gamepads_close();
 // The first pad connected plays green, the second blue; a third waits for a free place.
 bool gamepad_takes(const SDL_Event& e);
 
-// Whether SDL's event pump must run at every look at the window's events, to read the
-// pads: while one is plugged in.
-bool gamepads_polled();
+// Each look at the window's events: whether SDL's event pump must run now, to read the
+// pads (while one is plugged in) or to look for one that has just come
+// (pad_arrivals.h); and when a wait must wake to look again (else UINT64_MAX).
+bool gamepads_polled(std::uint64_t now_us);
+std::uint64_t gamepads_next_look(std::uint64_t now_us);
 
 }  // namespace pc::sdl

@@ -6,7 +6,9 @@
 #include "hosts/sdl/presenter.h"
 
 #include "hosts/sdl/game_clock.h"
+#include "hosts/sdl/host_setup_state.h"
 #include "hosts/sdl/job_control.h"
+#include "hosts/sdl/sharp_paint.h"
 #include "hosts/sdl/window_state.h"
 
 #include <sys/prctl.h>
@@ -50,6 +52,10 @@ std::int16_t col_of[max_view];
 std::int16_t row_of[max_view];
 int mapped_height = 0;
 bool repaint_owed = true;  // the surface could not be had or updated: paint it all anew
+// Scale fit between whole multiples: the sharp painter's tables (sharp_paint.h).
+bool sharp = false;
+sharp_axis sharp_cols, sharp_rows;
+std::uint32_t palette_rgb[16];
 
 // First view pixel showing picture index `s` of `n` across `d` view pixels.
 int first_view(int s, int n, int d) { return (s * d + n - 1) / n; }
@@ -65,6 +71,17 @@ bool take_surface(int height) {
                                static_cast<Uint8>(rgb));
   }
   view_rect v = fit_screen(win.surface->w, win.surface->h);
+  sharp = false;
+  if (sharp_fit_wanted(host_settings_asked().scale, (SDL_GetWindowFlags(target) & SDL_WINDOW_FULLSCREEN) != 0)) {
+    const pc::detail::sharp_view sv = pc::detail::sharp_screen(win.surface->w, win.surface->h, max_width, height);
+    v = sv.box;
+    if (!sv.exact && v.w <= max_view && v.h <= max_view) {
+      sharp = true;
+      build_sharp_axis(sharp_cols, max_width, v.w, sv.factor_x);
+      build_sharp_axis(sharp_rows, height, v.h, sv.factor_y);
+      for (int i = 0; i < 16; ++i) palette_rgb[i] = ega_rgb(i);
+    }
+  }
   const int cols = v.w < max_view ? v.w : max_view;
   const int rows = v.h < max_view ? v.h : max_view;
   for (int d = 0; d < cols; ++d) col_of[d] = static_cast<std::int16_t>(d * max_width / v.w);
@@ -81,6 +98,7 @@ bool take_surface(int height) {
 // copied to the others: at 4x that is a quarter of the lookups.
 SDL_Rect paint(int x0, int x1, int y0, int y1) {
   const view_rect& v = win.view;
+  if (sharp) return sharp_paint(win.surface, v, shown, mapped_height, sharp_cols, sharp_rows, palette_rgb, x0, x1, y0, y1);
   if (y1 >= mapped_height) y1 = mapped_height - 1;
   const int dx0 = first_view(x0, max_width, v.w);
   const int dx1 = first_view(x1 + 1, max_width, v.w);  // one past

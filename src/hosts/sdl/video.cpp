@@ -99,6 +99,11 @@ int window_scale(int asked_scale, int usable_w, int usable_h) {
 
 bool below_minimum(int w, int h) { return w < min_window_w || h < min_window_h; }
 
+bool sharp_fit_wanted(int asked_scale, bool fullscreen) {
+  (void)fullscreen;  // full screen keeps the whole multiples unless fit is asked for
+  return asked_scale == pc::scale_fit;
+}
+
 bool open_window(const char*& reason) {
   if (win.window) return true;
   const job_signals_held quiet;  // SDL's threads start without the job-control signals
@@ -119,6 +124,12 @@ bool open_window(const char*& reason) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (asked.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int w = 640 * scale, h = 480 * scale;
+  if (asked.scale == pc::scale_fit) {
+    // The largest 4:3 window the screen holds.
+    const pc::detail::view_rect box = pc::detail::sharp_screen(usable.w, usable.h, 640, 480).box;
+    w = box.w < min_window_w ? min_window_w : box.w;
+    h = box.h < min_window_h ? min_window_h : box.h;
+  }
   if (asked.scale == 0 && asked.width > 0 && asked.height > 0) {
     // The size kept from the last start, as far as the screen holds it.
     w = asked.width < usable.w ? asked.width : usable.w;

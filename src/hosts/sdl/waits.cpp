@@ -112,7 +112,8 @@ bool events_at_display(Display* d) {
 void read_events(std::uint64_t now, bool force) {
   start_signal_passing();  // there before the first sleep, for a signal that comes just before it
   Display* d = display_connection();
-  if (force || !d || gamepads_polled() || now - win.last_pump_us >= upkeep_pump_us || events_at_display(d)) {
+  const bool pads = gamepads_polled(now);  // every time: it turns SDL's pad reading on and off
+  if (force || !d || pads || now - win.last_pump_us >= upkeep_pump_us || events_at_display(d)) {
     SDL_PumpEvents();
     win.last_pump_us = now;
   }
@@ -156,10 +157,13 @@ void show_if_due(std::uint64_t now, std::uint64_t until) {
   if (take_beat(beat, now, until, at)) show(now, at);
 }
 
-// When a wait must wake for the window: in the text mode, for the cursor's next blink.
-// (A frame of the page never needs one: it was handed over before the wait began.)
-std::uint64_t next_wake_for_frames(std::uint64_t now) {
-  return text_view_shown() ? text_view_next_blink(now) : never;
+// When a wait must wake for the window: in the text mode, for the cursor's next blink
+// (a frame of the page never needs one: it was handed over before the wait began); and
+// for a pad that has just come.
+std::uint64_t next_wake_for_window(std::uint64_t now) {
+  const std::uint64_t blink = text_view_shown() ? text_view_next_blink(now) : never;
+  const std::uint64_t pads = gamepads_next_look(now);
+  return blink < pads ? blink : pads;
 }
 
 // SDL's wait, until `until` (never: no timeout; else to the millisecond, `late`:
@@ -199,7 +203,7 @@ void window_before_wait(std::uint64_t until_us) {
 void window_watch_until(std::uint64_t until_us) {
   if (!win.window) return;
   std::uint64_t now = now_us();
-  const std::uint64_t wake = next_wake_for_frames(now);
+  const std::uint64_t wake = next_wake_for_window(now);
   sleep_in_sdl(now, wake < until_us ? wake : until_us, false);
   now = now_us();
   read_events(now, false);
@@ -213,7 +217,7 @@ void window_wait_for_input() {
   note_keys_taken();
   show_if_due(now, never);  // getch is about to wait: the page for the next beat
   if (key_waiting(in.keys) || in.break_pending || in.window_closed) return;
-  std::uint64_t until = next_wake_for_frames(now);
+  std::uint64_t until = next_wake_for_window(now);
   if (in.repeat.held && in.repeat.keys.count > 0 && in.repeat.next_us < until) until = in.repeat.next_us;
   sleep_in_sdl(now, until, true);
   beat_lost();

@@ -62,6 +62,14 @@ TEST(WindowSize, ScaleAskedOrTheLargestThatFits) {
   EXPECT_EQ(pc::sdl::window_scale(2, 600, 400), 1) << "never below one whole page";
 }
 
+TEST(WindowSize, ScaleFitOnlyWhereAsked) {
+  EXPECT_TRUE(pc::sdl::sharp_fit_wanted(pc::scale_fit, false));
+  EXPECT_TRUE(pc::sdl::sharp_fit_wanted(pc::scale_fit, true));
+  EXPECT_FALSE(pc::sdl::sharp_fit_wanted(0, true)) << "full screen keeps its whole multiples by default";
+  EXPECT_FALSE(pc::sdl::sharp_fit_wanted(0, false)) << "a window keeps its whole multiples";
+  EXPECT_FALSE(pc::sdl::sharp_fit_wanted(2, true)) << "a whole scale asked for holds in full screen too";
+}
+
 TEST(WindowSize, NeverBelowOneWholePage) {
   EXPECT_FALSE(pc::sdl::below_minimum(640, 480));
   EXPECT_FALSE(pc::sdl::below_minimum(1000, 500));
@@ -166,6 +174,43 @@ TEST_F(ConsoleWindow, TheCloseButtonEndsTheWaitAndTheProgram) {
 TEST(ConsoleTerminal, WithoutTheWindowGameReturnedWaitsForNothing) {
   pc::game_returned();  // no launch: the terminal is the console
   EXPECT_FALSE(pc::sdl::console_in_window());
+}
+
+}  // namespace
+
+#include "hosts/sdl/sharp_paint.h"
+
+namespace {
+
+// Sharp scaling: every picture pixel covers the same width of the view (d / n pixels),
+// each view pixel shows one picture pixel or the edge of two neighbours.
+TEST(SharpScaling, EveryPixelTheSameSizeOnlyItsEdgesSoft) {
+  struct axis_case {
+    int n, d, factor;
+  };
+  static pc::sdl::sharp_axis axis;
+  for (const axis_case c : {axis_case{640, 1440, 3}, axis_case{480, 1080, 3}, axis_case{640, 1600, 3},
+                            axis_case{400, 1200, 3}, axis_case{640, 900, 2}}) {
+    pc::sdl::build_sharp_axis(axis, c.n, c.d, c.factor);
+    std::vector<long> covered(static_cast<std::size_t>(c.n), 0);
+    int soft = 0;
+    for (int i = 0; i < c.d; ++i) {
+      ASSERT_TRUE(axis.from1[i] == axis.from0[i] || axis.from1[i] == axis.from0[i] + 1) << i;
+      ASSERT_GT(axis.share0[i], 0) << i;
+      ASSERT_LE(axis.share0[i], 256) << i;
+      if (i > 0) ASSERT_GE(axis.from0[i], axis.from0[i - 1]) << i;
+      covered[static_cast<std::size_t>(axis.from0[i])] += axis.share0[i];
+      if (axis.from1[i] != axis.from0[i]) {
+        covered[static_cast<std::size_t>(axis.from1[i])] += 256 - axis.share0[i];
+        ++soft;
+      }
+    }
+    const double each = 256.0 * c.d / c.n;
+    for (int p = 0; p < c.n; ++p) EXPECT_NEAR(covered[static_cast<std::size_t>(p)], each, 2.0) << c.n << "->" << c.d << " pixel " << p;
+    EXPECT_LE(soft, c.n) << "at most one soft view pixel a picture pixel";
+    if (c.d % c.n != 0) EXPECT_GT(soft, 0);
+    else EXPECT_EQ(soft, 0) << "a whole multiple is exact";
+  }
 }
 
 }  // namespace
