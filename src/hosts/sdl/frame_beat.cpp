@@ -25,16 +25,23 @@ bool take_beat(frame_beat& b, std::uint64_t now_us, std::uint64_t until_us, std:
     return true;
   }
   std::uint64_t due = b.last_us + b.period_us;
-  if (now_us > due + late_by_at_most_us) {
-    // The beat went by while the picture stood (inside an earlier wait): gone, as are
-    // any after it that went by too; the next one to come is this frame's.
-    due += ((now_us - due) + b.period_us - 1) / b.period_us * b.period_us;
-    b.last_us = due - b.period_us;
+  if (due <= b.stood_until_us) {
+    // The beat went by inside an earlier wait, while the picture stood: gone, as are any
+    // after it that went by then too.
+    due += ((b.stood_until_us - due) / b.period_us + 1) * b.period_us;
   }
+  // A beat that went by since (in the game's work, or while the machine held the game
+  // back): the latest of them, at once.
+  if (now_us > due) due += (now_us - due) / b.period_us * b.period_us;
+  b.last_us = due - b.period_us;
   if (due > until_us) return false;
   b.last_us = due;
   show_at_us = due;
   return true;
+}
+
+void wait_ends_at(frame_beat& b, std::uint64_t until_us) {
+  if (until_us != UINT64_MAX) b.stood_until_us = until_us;
 }
 
 std::uint64_t next_beat(const frame_beat& b, std::uint64_t now_us) {

@@ -20,22 +20,23 @@ constexpr int highest_refresh_hz = 500;
 // benchmarks' SK_REFRESH_HZ, a number of hertz) names one; in microseconds.
 std::uint64_t refresh_period_us(int reported_hz, const char* asked);
 
-// A beat that went by this little before the game began its wait went by in the
-// game's work between two waits: the frame is shown at once, just late. A beat further
-// back went by inside an earlier wait, while nothing changed: it is gone.
-constexpr std::uint64_t late_by_at_most_us = 1000;
-
 struct frame_beat {
   std::uint64_t period_us = 0;
-  std::uint64_t last_us = 0;  // the last beat taken
+  std::uint64_t last_us = 0;         // the last beat taken
+  std::uint64_t stood_until_us = 0;  // the end of the game's last wait: the picture stood until then
   bool anchored = false;
 };
 
 // A frame is waiting to be shown, and the game is about to wait from `now_us` to
-// `until_us`: the beat it is shown at, if one falls by `until_us` (it may be a little
-// before `now_us` when the beat has just passed: then at once); else false. The beat
-// is taken: the next comes a period later.
+// `until_us`: the beat it is shown at, if one falls by `until_us`; else false. A beat
+// that went by since the game's last wait ended (in its work between two waits, or
+// while the machine held it back) is this frame's, shown at once; one that went by
+// inside that wait, while the picture stood, is gone. The beat is taken: the next
+// comes a period later.
 bool take_beat(frame_beat& b, std::uint64_t now_us, std::uint64_t until_us, std::uint64_t& show_at_us);
+// Every wait, once its frame is seen to: the picture stands until `until_us` (UINT64_MAX:
+// until a key, told again when the wait ends).
+void wait_ends_at(frame_beat& b, std::uint64_t until_us);
 // When the next beat falls, for a wait that wants to wake for it.
 std::uint64_t next_beat(const frame_beat& b, std::uint64_t now_us);
 

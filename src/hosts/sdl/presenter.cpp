@@ -37,6 +37,9 @@ bool showing = false;
 int handed_height = max_height;
 std::uint64_t due_us = 0;
 bool stopping = false;
+constexpr std::uint64_t never = UINT64_MAX;
+std::uint64_t sleeping_until_us = 0;  // the presenter sleeps until then (never: until woken); 0: awake
+std::uint64_t beat_us = 0;            // the display's period
 presenter_counts counts;
 constexpr std::size_t kept_frames = 4096;
 shown_frame shown_log[kept_frames];
@@ -161,19 +164,42 @@ std::chrono::steady_clock::time_point system_time_of(std::uint64_t game_us) {
   return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
 }
 
+// Under `lock`: the game's thread wakes the presenter only when it sleeps past the time
+// a new frame is due; a frame for the beat it already sleeps to costs no wake-up.
+void wake_for(std::uint64_t show_at_us) {
+  if (sleeping_until_us != 0 && show_at_us < sleeping_until_us) wake.notify_one();
+}
+
 int present_frames(void*) {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // on the beat to the microsecond
+  // Ahead of the machine's other work where the system allows it (as SDL's audio thread
+  // is): a busy machine then delays the frame less. It wakes 60 times a second at most.
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
   pc::detail::page_changes changed{};
   std::unique_lock<std::mutex> hold(lock);
+  std::uint64_t next_beat_us = 0;  // while the page changes, the next frame is due then
   for (;;) {
-    wake.wait(hold, [] { return stopping || frame_waiting; });
     if (stopping) return 0;
+    if (!frame_waiting) {
+      // The next beat's frame is handed over just before it falls: sleep to it rather
+      // than be woken for it. Nothing by then: the page stands, sleep until a frame.
+      sleeping_until_us = next_beat_us != 0 ? next_beat_us : never;
+      if (next_beat_us != 0)
+        wake.wait_until(hold, system_time_of(next_beat_us));
+      else
+        wake.wait(hold);
+      sleeping_until_us = 0;
+      if (next_beat_us != 0 && !frame_waiting && game_clock_us() >= next_beat_us) next_beat_us = 0;
+      continue;
+    }
     // Not before its time: the picture was handed over at the start of the game's wait
     // and stands until the wait's end, whatever the beat inside it.
     const std::uint64_t due = due_us;
     if (game_clock_us() < due) {
+      sleeping_until_us = due;
       wake.wait_until(hold, system_time_of(due));
-      continue;  // woken early by a newer frame (or the end): look again
+      sleeping_until_us = 0;
+      continue;  // woken early by a sooner frame (or the end): look again
     }
     const bool whole = waiting_whole;
     const int height = handed_height;
@@ -198,6 +224,7 @@ int present_frames(void*) {
     hold.lock();
     showing = false;
     ++counts.shown;
+    next_beat_us = due + beat_us;
     shown_log[(log_first + log_count) % kept_frames] = shown_frame{due, began, done};
     if (log_count < kept_frames) ++log_count;
     else log_first = (log_first + 1) % kept_frames;
@@ -212,6 +239,7 @@ void presenter_start(SDL_Window* window) {
   {
     std::lock_guard<std::mutex> hold(lock);
     target = window;
+    beat_us = win.frame_us;
     stopping = false;
     frame_waiting = false;
     waiting = pc::detail::page_changes{};
@@ -262,8 +290,8 @@ void hand_over(const picture_row* pixels, int height, const page_rect* rects, in
     // A frame still waiting keeps its earlier time: it is late already, or due first.
     if (!frame_waiting || show_at_us < due_us) due_us = show_at_us;
     frame_waiting = true;
+    wake_for(due_us);
   }
-  wake.notify_one();
 }
 
 bool presenter_hurry(std::uint64_t show_at_us) {
@@ -271,8 +299,8 @@ bool presenter_hurry(std::uint64_t show_at_us) {
     std::lock_guard<std::mutex> hold(lock);
     if (!frame_waiting) return false;
     if (show_at_us < due_us) due_us = show_at_us;
+    wake_for(due_us);
   }
-  wake.notify_one();
   return true;
 }
 

@@ -134,10 +134,8 @@ void show(std::uint64_t now, std::uint64_t show_at) {
   present(now, show_at);
 }
 
-// At the start of a wait from `now` to `until`: the page for the beat inside the wait,
-// if there is one; at once after a key, and when the window needs painting anew (a new
-// size, an expose).
-void show_if_due(std::uint64_t now, std::uint64_t until) {
+// The frame for a wait from `now` to `until`.
+void frame_for_wait(std::uint64_t now, std::uint64_t until) {
   if (!frame_pending()) {
     // The page was handed over for a later beat before the key was taken: at once now.
     if (key_frames > 0 && !in.window_closed && presenter_hurry(now)) --key_frames;
@@ -155,6 +153,14 @@ void show_if_due(std::uint64_t now, std::uint64_t until) {
   }
   std::uint64_t at = 0;
   if (take_beat(beat, now, until, at)) show(now, at);
+}
+
+// At the start of a wait from `now` to `until`: the page for the beat inside the wait,
+// if there is one; at once after a key, and when the window needs painting anew (a new
+// size, an expose).
+void show_if_due(std::uint64_t now, std::uint64_t until) {
+  frame_for_wait(now, until);
+  wait_ends_at(beat, until);
 }
 
 // When a wait must wake for the window: in the text mode, for the cursor's next blink
@@ -222,6 +228,7 @@ void window_wait_for_input() {
   sleep_in_sdl(now, until, true);
   beat_lost();
   now = now_us();
+  wait_ends_at(beat, now);
   read_events(now, false);
   show_if_due(now, now);
 }

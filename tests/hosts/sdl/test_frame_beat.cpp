@@ -39,9 +39,10 @@ std::vector<std::uint64_t> beats_of(std::uint64_t tick, std::uint64_t work, int 
     std::uint64_t at = 0;
     if (take_beat(b, now, now + tick, at)) {
       EXPECT_LE(at, now + tick) << "inside the wait";
-      EXPECT_TRUE(at + pc::sdl::late_by_at_most_us >= now) << "never a beat long gone";
+      EXPECT_GE(at + work, now) << "never a beat gone by inside an earlier wait";
       out.push_back(at);
     }
+    pc::sdl::wait_ends_at(b, now + tick);
     now += tick + work;
   }
   return out;
@@ -65,19 +66,27 @@ TEST(FrameBeat, BeatsStayOnTheGridWhateverTheTick) {
   }
 }
 
-TEST(FrameBeat, ABeatJustGoneIsShownAtOnceAndOneLongGoneIsSkipped) {
+TEST(FrameBeat, ABeatGoneInTheWorkIsShownAtOnceAndOneGoneInAWaitIsSkipped) {
   frame_beat b;
   b.period_us = 10000;
   b.anchored = true;
   b.last_us = 100000;
+  pc::sdl::wait_ends_at(b, 109000);
   std::uint64_t at = 0;
   ASSERT_TRUE(take_beat(b, 110300, 111300, at));  // the beat went by 300 us ago, in the game's work
   EXPECT_EQ(at, 110000u);
-  EXPECT_FALSE(take_beat(b, 125000, 126000, at)) << "120000 went by inside a wait; 130000 is not in this one";
-  ASSERT_TRUE(take_beat(b, 126000, 145000, at));
-  EXPECT_EQ(at, 130000u);
-  ASSERT_TRUE(take_beat(b, 131000, 160000, at));
-  EXPECT_EQ(at, 140000u) << "the next beat, not the end of the wait";
+  pc::sdl::wait_ends_at(b, 111300);
+  ASSERT_TRUE(take_beat(b, 124000, 125000, at)) << "the game held back 12 ms: its beat, late, not skipped";
+  EXPECT_EQ(at, 120000u);
+  pc::sdl::wait_ends_at(b, 125000);
+  pc::sdl::wait_ends_at(b, 145000);  // a wait with nothing to show: 130000 and 140000 went by in it
+  EXPECT_FALSE(take_beat(b, 146000, 147000, at)) << "the next beat is 150000, not in this wait";
+  pc::sdl::wait_ends_at(b, 147000);
+  ASSERT_TRUE(take_beat(b, 148000, 165000, at));
+  EXPECT_EQ(at, 150000u) << "the next beat, not the end of the wait";
+  pc::sdl::wait_ends_at(b, 165000);
+  pc::sdl::wait_ends_at(b, UINT64_MAX);  // a getch: told again when it ends
+  EXPECT_EQ(b.stood_until_us, 165000u);
 }
 
 TEST(FrameBeat, TheFirstFrameAnchorsTheGrid) {
