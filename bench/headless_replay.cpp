@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // sk --replay FILE --fast: a golden recording played whole on the headless backend,
 // start-up, menu and end screens included, as sk-replay plays it. The rate counted is
-// ticks of play per second of one core (the goal is at least 10^6).
+// ticks of play per second of one core (the goal is at least 10^6; for a
+// demonstration with the state hashes of format 2, at least 4 x 10^6).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,7 +17,8 @@
 
 namespace {
 
-const char* const recordings[] = {"demo-obstacles", "two-humans"};
+// Format 1, and format 2 with its state hashes (every round, every 1000 ticks, the end).
+const char* const recordings[] = {"demo-obstacles", "two-humans", "v2/demo-obstacles", "v2/two-humans"};
 
 void fast_playback(benchmark::State& state) {
   const std::string name = recordings[state.range(0)];
@@ -40,6 +42,6 @@ void fast_playback(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(fast_playback)->ArgName("recording")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fast_playback)->ArgName("recording")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

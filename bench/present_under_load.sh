@@ -9,7 +9,9 @@
 #   LOADS: comma-separated, e.g. none,import,shm30,shm60; COMMAND runs once per load with
 #   DISPLAY set (e.g. "$BUILD/bench/bench_sdl_present 5 1 2 4", or the window probe).
 #   SK_LOAD_SCREEN=WxH changes the screen size; SK_LOAD_FULL=1 runs openbox (for the
-#   probe's --fullscreen).
+#   probe's --fullscreen); SK_LOAD_AFTER=S starts the load S seconds after the command
+#   (import grabs the server while it reads, and keys sent meanwhile to set a game up
+#   can be lost: the window probe wants 8).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build/test
@@ -43,6 +45,7 @@ if [ -n "${SK_LOAD_FULL:-}" ]; then
 fi
 
 screenshots() {
+  sleep "${SK_LOAD_AFTER:-0}"
   while :; do
     import -silent -window root ppm:- >/dev/null 2>&1 || true
     sleep 0.5
@@ -62,7 +65,7 @@ for load in "${each[@]}"; do
       load_pid=$!
       ;;
     shm*)
-      "$reader" "${load#shm}" &
+      (sleep "${SK_LOAD_AFTER:-0}"; exec "$reader" "${load#shm}") &
       load_pid=$!
       ;;
     *) echo "unknown load: $load" >&2; exit 2 ;;

@@ -148,6 +148,10 @@ std::vector<std::string> read_settings_file(std::string_view text, std::string_v
         warn("scale is a whole number from 1 to " + std::to_string(max_scale) + " or fit, not '" + std::string(value) + "'");
     } else if (name == "console") {
       if (!parse_console(value, o.console)) warn("console is terminal or window, not '" + std::string(value) + "'");
+    } else if (name == "record") {
+      if (value == "auto") o.record_auto = true;
+      else if (value == "off") o.record_auto = false;
+      else warn("record is auto or off, not '" + std::string(value) + "'");
     } else if (std::string what; apply_own_way_setting(name, value, o.way, what)) {
       if (!what.empty()) warn(what);
     } else {

@@ -28,6 +28,7 @@ struct program_options {
   std::string record_path;  // write the match as it is played
   std::string replay_path;  // play a recording back
   bool fast = false;        // with a replay: headless, as fast as it goes
+  bool record_auto = false; // settings file `record = auto`: every session kept
   own_way way;              // the language (own_way.h)
 };
 

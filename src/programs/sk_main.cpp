@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -111,6 +112,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
+  // `record = auto`: kept among the newest recordings; the game goes on without if not.
+  if (options.record_auto && options.record_path.empty() && options.replay_path.empty() &&
+      !replay::start_auto_recording(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error))
+    std::fprintf(stderr, "sk: %s; the game goes on unrecorded\n", error.c_str());
   if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   pc::bind_keys(options.way.keys);
   pc::host_settings platform = for_the_host(options);

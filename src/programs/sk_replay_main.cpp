@@ -8,6 +8,13 @@
 
 int main(int argc, char** argv) {
   int first = 1;
+  // The tests' reader compares its findings with these.
+  if (argc >= 3 && std::strcmp(argv[1], "--summary") == 0) {
+    int status = 0;
+    for (int i = 2; i < argc; ++i)
+      if (const int s = replay::print_summary(argv[i]); s > status) status = s;
+    return status;
+  }
   if (first < argc && std::strcmp(argv[first], "--") == 0) ++first;
   if (argc - first != 1 || argv[first][0] == '\0') {
     std::fprintf(stderr, "Usage: sk-replay [--] FILE\n"

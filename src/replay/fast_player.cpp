@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "replay/fast_player.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "hosts/headless/headless.h"
@@ -99,6 +101,23 @@ std::string report(const fast_result& r) {
 int exit_status(const fast_result& r) {
   if (!r.stopped) return 0;
   return r.stop == replay::stop_kind::ended ? 0 : bad_file;
+}
+
+int print_summary(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  replay::summary s;
+  std::string error;
+  if (!load_recording(path, bytes, s, error)) {
+    std::printf("%s: refused\n", path.c_str());
+    std::fprintf(stderr, "sk: %s\n", error.c_str());
+    return bad_file;
+  }
+  static const char* const ends[] = {"none", "exit", "ctrl-break", "signal", "window closed", "display lost"};
+  std::printf("%s: end=%s matches=%u polls=%llu records=%llu states=%llu version=%d whole_bytes=%zu\n",
+              path.c_str(), s.has_end ? ends[static_cast<int>(s.end)] : ends[0], s.matches,
+              static_cast<unsigned long long>(s.polls), static_cast<unsigned long long>(s.records),
+              static_cast<unsigned long long>(s.states), s.head.format_version, s.whole_bytes);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int run_fast(const std::string& path) {

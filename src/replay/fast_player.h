@@ -45,4 +45,9 @@ int exit_status(const fast_result& r);
 // The whole of sk --replay FILE --fast: load, play, print. Returns the exit status.
 int run_fast(const std::string& path);
 
+// sk-replay --summary FILE...: what the check of each file found, one line of
+// name=value, or "FILE: refused" (for the tests' reader written from the format's
+// document); 2 when one is refused.
+int print_summary(const std::string& path);
+
 }  // namespace replay

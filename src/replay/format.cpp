@@ -535,6 +535,7 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
         s.end = e.reason;
         break;
       case tag::state:
+        ++s.states;
         if (e.state.match > s.matches) {
           error = "a state record of a match not begun" + at(e.offset);
           return false;

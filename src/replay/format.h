@@ -149,7 +149,8 @@ struct summary {
   display_info display;
   std::uint32_t matches = 0;
   std::uint64_t polls = 0;
-  std::uint64_t records = 0;
+  std::uint64_t records = 0;  // skipped ones of a later version too
+  std::uint64_t states = 0;   // version 2's state records
   bool has_end = false;
   end_reason end = end_reason::exit;
   // Where a file cut inside a record ends: it plays up to its last whole record.

@@ -230,15 +230,16 @@ void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_o
 
 bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO nobody writes to, or a device, must not hang the start.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    error = "a directory, not a recording";
+    error = S_ISDIR(st.st_mode) ? "a directory, not a recording" : "not a regular file, so not a recording";
     return false;
   }
   // One byte more than a recording may hold tells a file that is too large.

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "replay/record_or_play.h"
 
+#include <dirent.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include "pc/screen_memory.h"
 #include "pc/timing.h"
 #include "replay/tap.h"
+#include "replay/auto_recordings.h"
 #include "replay/recording_file.h"
 #include "rules/rules_version.h"
 
@@ -87,6 +92,57 @@ bool record_to(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Each missing folder of `dir` made, private to the user.
+bool make_folders(const std::string& dir) {
+  for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    const std::string part = dir.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st{};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void remove_old_recordings(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+  ::closedir(d);
+  for (const std::string& name : recordings_to_remove(std::move(names))) ::unlink((dir + "/" + name).c_str());
+}
+
+}  // namespace
+
+bool start_auto_recording(const char* xdg_data_home, const char* home, std::string& error) {
+  const std::string dir = recordings_dir(xdg_data_home, home);
+  if (dir.empty()) {
+    error = "record = auto: neither XDG_DATA_HOME nor HOME says where to keep the recordings";
+    return false;
+  }
+  if (!make_folders(dir)) {
+    error = dir + ": cannot make the folder of the recordings (" + std::strerror(errno) + ")";
+    return false;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  constexpr int most_tries = 100;  // sessions begun in one second
+  std::string why;
+  for (int n = 1; n <= most_tries; ++n) {
+    const std::string path = dir + "/" + recording_name(local, n);
+    if (replay::start_recording(path.c_str(), sk::rules_version, game_version(), why)) {
+      remove_old_recordings(dir);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = dir + ": cannot write a recording there (" + why + ")";
+  return false;
 }
 
 bool play_in_window(const std::string& path, std::string& error) {

@@ -10,6 +10,11 @@ namespace replay {
 // False and "FILE: reason" when FILE cannot be written.
 bool record_to(const std::string& path, std::string& error);
 
+// `record = auto` in sk.conf: the session is recorded into a new file named by the date
+// and time in $XDG_DATA_HOME/stezkovka/recordings (or ~/.local/share/...), made if need
+// be; only the newest kept_recordings stay. False and a one-line reason when it cannot.
+bool start_auto_recording(const char* xdg_data_home, const char* home, std::string& error);
+
 // --replay FILE: the game plays FILE in the real window, at its own pace, with its
 // sound; live keys do nothing but Escape, which ends the program. Where the recording
 // ends the last screen stays until Escape or the window is closed. False and

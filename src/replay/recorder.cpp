@@ -133,9 +133,12 @@ void part::record_program_ends(end_reason reason) {
 bool start_recording(const char* path, int rules_version, const char* game_version, std::string& error) {
   attach();
   part::recorder_reset();
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A new file only: an existing one (another recording, a FIFO, a device) is never
+  // written over, and two programs cannot share one.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = errno == EEXIST ? "the file exists already; a recording never writes over a file, give a new name"
+                            : std::strerror(errno);
     return false;
   }
   file_bytes.store(0);

@@ -15,7 +15,6 @@ namespace {
 constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325ull;
 constexpr std::uint64_t fnv_prime = 0x100000001b3ull;
 
-constexpr int cells_per_word = 4;   // a text cell is 16 bits: character, colour << 8
 constexpr int fields_per_word = 4;  // a record field is 16 bits
 constexpr int pixels_per_word = 8;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target over the replay reader: any bytes are either refused with one line,
-// or checked whole and then played by the game on the headless backend to where the
+// or checked whole (format 1 or 2) and then played by the game on the headless backend to where the
 // game ends or the playback stops. Built with clang's -fsanitize=fuzzer, address and
 // undefined (SK_FUZZ); tests/fuzz/run_fuzz.sh runs it for a fixed number of inputs
 // from the corpus of recordings beside it.
@@ -23,15 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
     return 0;
   }
-  // Every record the check passed reads again on its own.
+  // Every record the check passed reads again on its own, up to a cut last record
+  // (format 2), which reads as cut.
   std::size_t pos = s.head.size;
   replay::event e;
   std::uint64_t records = 0;
-  while (pos < size) {
-    if (!replay::read_event(file, pos, e, error)) __builtin_trap();
+  if (s.whole_bytes > size || (!s.cut && s.whole_bytes != size)) __builtin_trap();
+  while (pos < s.whole_bytes) {
+    if (!replay::read_event(file, pos, e, error, s.head.format_version)) __builtin_trap();
     ++records;
   }
-  if (records != s.records) __builtin_trap();
+  if (pos != s.whole_bytes || records != s.records) __builtin_trap();
+  if (s.cut && replay::read_event(file, pos, e, error, s.head.format_version)) __builtin_trap();
   const replay::fast_result r = replay::play_fast(std::vector<std::uint8_t>(data, data + size), s);
   if (r.message.empty()) __builtin_trap();
   return 0;
