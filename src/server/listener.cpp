@@ -6,6 +6,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <chrono>
 #include <csignal>
+#include <memory>
 
 #include "server/connection.h"
 
@@ -119,19 +120,24 @@ int run(const server_options& o, const std::function<void(const std::string&)>& 
   raise_descriptor_limit(o.max_connections);
   // A peer that goes away mid-write is an error code, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  asio::io_context io(1);
-  hub h(io, o.limits);
-  listener l(io, h, tcp::endpoint(address, o.port), o.max_connections, o.max_per_address, error);
-  if (!error.empty()) return 1;
-  asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([&](beast::error_code e, int) {
-    if (e) return;
-    l.stop();
-    io.stop();
-  });
-  l.start();
-  listening(listener::describe(l.where()));
-  io.run();
+  // The connections still open at the end are destroyed with the io_context's queue of
+  // operations; they count themselves out of the hub, so the hub outlives that queue.
+  auto io = std::make_unique<asio::io_context>(1);
+  hub h(*io, o.limits);
+  {
+    listener l(*io, h, tcp::endpoint(address, o.port), o.max_connections, o.max_per_address, error);
+    if (!error.empty()) return 1;
+    asio::signal_set signals(*io, SIGINT, SIGTERM);
+    signals.async_wait([&](beast::error_code e, int) {
+      if (e) return;
+      l.stop();
+      io->stop();
+    });
+    l.start();
+    listening(listener::describe(l.where()));
+    io->run();
+  }
+  io.reset();
   return 0;
 }
 
