@@ -45,9 +45,7 @@ if ! command -v apt-get >/dev/null; then
 fi
 # apt-get's own lines go to a log; the terminal sees one line of progress.
 here=$(cd "$(dirname "$0")/.." && pwd)
-mkdir -p "$here/build"
 log="$here/build/deps.log"
-: >"$log"
 install_command="apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ${missing[*]}"
 
 as_root=()
@@ -67,6 +65,8 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
   fi
 fi
+mkdir -p "$here/build"
+: >"$log"
 echo "Installing ${missing[*]} (apt-get's output: $log) ..."
 # The log stays the user's: root only appends to it.
 if [ ${#as_root[@]} -eq 0 ]; then

@@ -12,6 +12,8 @@
 
 #include "hosts/sdl/network_play.h"
 #include "options/options.h"
+#include "options/printable_text.h"
+#include "options/requested_output.h"
 #include "pc/key_bindings.h"
 #include "rules/texts.h"
 #include "pc/host_setup.h"
@@ -35,13 +37,13 @@ std::string read_settings_text(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR)
-      std::fprintf(stderr, "sk: %s: cannot be read, the defaults stand\n", path.c_str());
+      std::fprintf(stderr, "sk: %s: cannot be read, the defaults stand\n", options::printable(path).c_str());
     return {};
   }
   std::string text;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "sk: %s: not a regular file, the defaults stand\n", path.c_str());
+    std::fprintf(stderr, "sk: %s: not a regular file, the defaults stand\n", options::printable(path).c_str());
   } else {
     char buffer[4096];
     for (;;) {
@@ -50,9 +52,12 @@ std::string read_settings_text(const std::string& path) {
       if (n <= 0) break;
       text.append(buffer, static_cast<std::size_t>(n));
       if (text.size() >= settings_file_limit) {
+        // Cut at the last whole line: the line the limit cuts through is not a bad line.
         text.resize(settings_file_limit);
-        std::fprintf(stderr, "sk: %s: longer than %zu bytes, the rest is not read\n", path.c_str(),
-                     settings_file_limit);
+        const std::size_t last_line_end = text.rfind('\n');
+        text.resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+        std::fprintf(stderr, "sk: %s: longer than %zu bytes: cut there, the line it cuts and the rest are not read\n",
+                     options::printable(path).c_str(), settings_file_limit);
         break;
       }
     }
@@ -67,8 +72,9 @@ void read_settings(options::program_options& options) {
   if (path.empty()) return;
   const std::string text = read_settings_text(path);
   for (const std::string& warning : options::read_settings_file(text, path, options)) {
-    std::fprintf(stderr, "sk: %s\n", warning.c_str());
-    pc::say_on_console_first(("sk: " + warning).c_str());  // also where the window is the console
+    const std::string line = "sk: " + options::printable(warning);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    pc::say_on_console_first(line.c_str());  // also where the window is the console
   }
 }
 
@@ -106,15 +112,6 @@ pc::host_settings for_the_host(const options::program_options& o) {
   return s;
 }
 
-// Output that did not reach its file (a full disk, a closed pipe) is a failure.
-int output_status() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "sk: cannot write the output: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,13 +122,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n%s", error.c_str(), options::usage_text().c_str());
     return usage_error;
   }
-  if (options.show_help) {
-    std::fputs(options::usage_text().c_str(), stdout);
-    return output_status();
-  }
+  if (options.show_help)
+    return options::write_requested_output("sk", options::usage_text()) ? 0 : options::output_lost;
   if (options.show_version) {
-    std::printf("STEZKOVKA+ %s\n", SK_VERSION);
-    return output_status();
+    const std::string version = std::string("STEZKOVKA+ ") + SK_VERSION + "\n";
+    return options::write_requested_output("sk", version) ? 0 : options::output_lost;
   }
   if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
   if (!options.replay_path.empty() && !replay::play_in_window(options.replay_path, error)) {

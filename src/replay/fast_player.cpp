@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hosts/headless/headless.h"
+#include "options/requested_output.h"
 #include "replay/tap.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
@@ -128,11 +129,7 @@ int run_fast(const std::string& path) {
     return bad_file;
   }
   const fast_result r = play_fast(std::move(bytes), s);
-  std::fputs(report(r).c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "sk: cannot write the report of %s: %s\n", path.c_str(), std::strerror(errno));
-    return bad_file;
-  }
+  if (!options::write_requested_output("sk", report(r))) return options::output_lost;
   const int status = exit_status(r);
   if (status != 0) std::fprintf(stderr, "sk: %s: %s\n", path.c_str(), r.message.c_str());
   return status;

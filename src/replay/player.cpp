@@ -317,6 +317,8 @@ void play_display(const display_info& d) {
                         std::to_string(x.max_colour + 1) + " colours"
                   : std::string("no display");
     };
+    // Not the game differing: this machine has no display to play it on.
+    if (!d.ok) stop(stop_kind::diverged, "no display can be opened here to play it back on; it was recorded on " + text(r));
     differs_because("the display is " + text(d) + ", the recording was made on " + text(r));
   }
 }

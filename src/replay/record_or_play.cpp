@@ -19,6 +19,7 @@
 #include "replay/session.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
+#include "pc/screen_memory.h"
 #include "pc/timing.h"
 #include "replay/tap.h"
 #include "replay/auto_recordings.h"
@@ -33,6 +34,8 @@ namespace replay {
 namespace {
 
 constexpr int bad_file = 2;
+// As the game's own start without a display ends.
+constexpr int no_window = 1;
 constexpr int escape_key = 27;
 constexpr std::uint16_t hold_poll_ms = 20;
 constexpr int page_height_ega = 350;
@@ -70,6 +73,11 @@ void on_stop(replay::stop_kind kind, const std::string& message) {
   if (kind == replay::stop_kind::escape) {
     std::fprintf(stderr, "sk: %s: %s\n", playing.c_str(), message.c_str());
     pc::exit(0);
+  }
+  if (!pc::detail::page().open) {
+    // No window to hold the last screen in (no display): nothing to wait for.
+    std::fprintf(stderr, "sk: %s: %s\n", playing.c_str(), message.c_str());
+    pc::exit(kind == replay::stop_kind::ended ? 0 : no_window);
   }
   std::fprintf(stderr, "sk: %s: %s; Escape closes the window\n", playing.c_str(), message.c_str());
   hold_last_screen(kind == replay::stop_kind::ended ? 0 : bad_file);

@@ -14,7 +14,8 @@ end mark. SIGKILL loses at most the last moments: the file grows while the match
 (the empty polls are written at least every 100 ms) and plays up to where it was
 killed. `--record` onto an existing file or a FIFO is refused and the file is left as
 it was; `--replay` of a FIFO does not block; output that cannot be written fails;
-`record = auto` keeps each session by date and time and only the newest 100.
+`record = auto` keeps each session by date and time and only the newest 100; a
+playback that parts from its recording ends with status 2 however its window is closed.
 
 Usage: test_replay_endings.py PATH-TO-SK. Exit status 0 when every check passed."""
 
@@ -108,8 +109,10 @@ def ending(way):
         end = records[-1]
         if cut is not None or end["type"] != "end" or end["reason"] != REASONS[way]:
             raise sklib.TestFailure("the recording ends with %s" % end)
-        if way in ("SIGTERM", "SIGHUP", "close button", "lost display") and not end["in_wait"]:
-            raise sklib.TestFailure("ended from outside during a wait, the end mark says %s" % end)
+        # A signal comes while the program waits (a tick's work is a thousandth of its
+        # wait); the close button and a lost display are seen in a wait or at a poll.
+        if way in ("SIGTERM", "SIGHUP") and not end["in_wait"]:
+            raise sklib.TestFailure("a signal from outside during a wait, the end mark says %s" % end)
         if records[-2]["type"] != "state":
             raise sklib.TestFailure("no state hash before the end mark: %s" % records[-2])
         r = fast(sk_path, path)
@@ -253,6 +256,39 @@ def record_auto_keeps_and_prunes(sk_path, tmp):
         raise sklib.TestFailure("it does not play: exit %d: %s %s" % (r.returncode, r.stdout, r.stderr))
 
 
+def failed_playback_exits_2_however_closed(sk_path, tmp):
+    """A recording whose first seed was changed plays another game: in the window it
+    stops where --fast stops, holds that screen, and every way out says 2."""
+    with open(GOLDEN.replace("two-humans", "demo-obstacles"), "rb") as f:  # its seeds place obstacles
+        data = bytearray(f.read())
+    _, records, _ = skr_reader.read_file(bytes(data))
+    match = [r for r in records if r["type"] == "match"][0]
+    clock = [r for r in records if r["type"] == "clock" and r["offset"] > match["offset"]][0]  # round 1's seed
+    data[clock["offset"] + 1] ^= 0x01  # the seed's lowest bit
+    path = os.path.join(tmp, "other-seed.skr")
+    with open(path, "wb") as f:
+        f.write(data)
+    r = fast(sk_path, path)
+    if r.returncode != 2 or "the game differs from the recording" not in r.stderr:
+        raise sklib.TestFailure("--fast: exit %d: %s" % (r.returncode, r.stderr))
+    want = [line for line in r.stdout.splitlines() if line.startswith("screen ")][0][7:]
+    for way in ("close button", "Escape", "Ctrl+C"):
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, args=["--replay", path]) as sk:
+            win = sk.window(timeout=15)
+            sk.wait_for_screen(win, lambda shot: sklib.page_hash(shot) == want, timeout=90,
+                               what="the screen where the playback parts from the recording")
+            time.sleep(1.0)
+            if way == "close button":
+                sk.close_window(win)
+            elif way == "Escape":
+                sk.key(win, "Escape")
+            else:
+                sk.key(win, "ctrl+c")
+            code = sk.wait(timeout=15)
+            if code != 2:
+                raise sklib.TestFailure("%s after a failed playback: exit %d" % (way, code))
+
+
 def main(sk_path):
     results = sklib.Results()
     tmp = tempfile.mkdtemp(prefix="sk-endings-e2e-")
@@ -266,6 +302,7 @@ def main(sk_path):
         ("a normal exit plays to its end", with_tmp(normal_exit)),
         ("SIGKILL loses at most the last moments", with_tmp(sigkill_loses_little)),
         ("record = auto keeps every session and only the newest 100", with_tmp(record_auto_keeps_and_prunes)),
+        ("a failed playback exits 2 however its window is closed", with_tmp(failed_playback_exits_2_however_closed)),
     ]
     results.check_all(cases, workers=4)
     results.check("--record refuses an existing file and a FIFO", with_tmp(record_refuses_an_existing_file))

@@ -3,6 +3,7 @@
 
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/terminal.h"
+#include "hosts/sdl/window.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -61,6 +62,7 @@ void on_stop(int sig) {
   sigset_t pending;
   if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) stopped_by_us = 1;
   terminal_note_continued();
+  wake_waits_from_signal();  // a getch asleep on the window takes the terminal now
   errno = saved_errno;
 }
 
@@ -75,6 +77,8 @@ void on_continue(int sig) {
   else
     game_clock_skip_unlived(system_clock_ns(), least_unlived_gap_ns);
   terminal_note_continued();
+  // fg of a job started with &: the terminal is ours from now, not from the next key.
+  wake_waits_from_signal();
   errno = saved_errno;
 }
 

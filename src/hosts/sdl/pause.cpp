@@ -7,6 +7,7 @@
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/network_play.h"
 #include "hosts/sdl/services.h"
+#include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
 
 namespace pc::sdl {
@@ -35,6 +36,7 @@ void hold_game(bool asked_here) {
       break;
     }
     window_watch_until(now_us() + paused_wait_ms * 1000u);
+    terminal_attend();  // a stop and fg meanwhile: the terminal taken back at once
     if (network_on() && !network_paused_there()) paused = false;  // the other side went on
   }
   paused = false;

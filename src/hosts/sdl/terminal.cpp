@@ -2,6 +2,7 @@
 #include "hosts/sdl/terminal.h"
 
 #include "pc/font.h"
+#include "hosts/sdl/foreground_watch.h"
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/host_setup_state.h"
 #include "hosts/sdl/job_control.h"
@@ -190,6 +191,7 @@ void claim_terminal() {
     term.repaint = 1;
   }
   const bool elsewhere = !in_ours || !out_ours;
+  if (elsewhere) watch_for_foreground(term.in_tty ? STDIN_FILENO : STDOUT_FILENO);
   if (elsewhere && !term.console_elsewhere) console_moves_to_window();
   if (!elsewhere && term.console_elsewhere) console_back_to_terminal();
   term.console_elsewhere = elsewhere;
