@@ -16,7 +16,8 @@ test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   libxext-dev libxtst-dev  # the window probe of bench/
   gdb  # a program that hangs in an end-to-end test shows its threads' stacks
   python3-websockets  # the well-behaved clients of the server's tests
-  nginx openssl)  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test
+  nginx openssl  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test
+  vde-switch vde-wirefilter)  # network play's benchmark over delayed, lossy links (bench/netns_link.py)
 # The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
 web_packages=(cmake make python3 emscripten g++ libpng-dev)
 test_packages+=(emscripten chromium firefox-esr libfirefox-marionette-perl)
