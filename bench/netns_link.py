@@ -90,11 +90,14 @@ class Link:
                     subprocess.run(["vde_switch", "--daemon", "--hub", "--tap", tap_a, "--sock", sock,
                                     "--pidfile", pidfile], stdin=null_in, stdout=log, stderr=log, check=True,
                                    timeout=10)
-                for _ in range(100):
+                pid = ""
+                for _ in range(250):  # the daemon writes its id a moment after it forked
                     if os.path.exists(pidfile):
-                        break
+                        pid = open(pidfile).read().strip()
+                        if pid:
+                            break
                     time.sleep(0.02)
-                self.vde_pids.append(int(open(pidfile).read().strip()))
+                self.vde_pids.append(int(pid))
                 spec = "%g+%g" % (self.delay_ms, self.jitter_ms) if self.jitter_ms else "%g" % self.delay_ms
                 filt = "wirefilter -v %s:tap://%s -d %s" % (sock, tap_b, spec)
                 if self.loss:
