@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
     const std::string version = std::string("STEZKOVKA+ ") + SK_VERSION + "\n";
     return options::write_requested_output("sk", version) ? 0 : options::output_lost;
   }
+  // Before a recording starts, which keeps the language; a playback then takes the
+  // recording's own.
+  if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
   if (!options.replay_path.empty() && !replay::play_in_window(options.replay_path, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
@@ -144,7 +147,6 @@ int main(int argc, char** argv) {
   if (options.record_auto && options.record_path.empty() && options.replay_path.empty() &&
       !replay::start_auto_recording(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error))
     std::fprintf(stderr, "sk: %s; the game goes on unrecorded\n", error.c_str());
-  if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   pc::bind_keys(options.way.keys);
   pc::host_settings platform = for_the_host(options);
   // remember = yes: the last start's choices and window, where nothing else says; never

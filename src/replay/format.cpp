@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rules/game_settings.h"
+#include "rules/texts.h"
 #include "rules/winning_score.h"
 
 namespace replay {
@@ -198,6 +199,13 @@ record_bytes encode_state(const state_info& st) {
   return sized(tag::state, body);
 }
 
+record_bytes encode_language(const char* code) {
+  record_bytes body;
+  for (std::size_t i = 0; code[i] != '\0' && i < max_language_bytes; ++i)
+    put_byte(body, static_cast<std::uint8_t>(code[i]));
+  return sized(tag::language, body);
+}
+
 void append(record_bytes& a, const record_bytes& b) {
   for (std::size_t i = 0; i < b.size; ++i) put_byte(a, b.bytes[i]);
 }
@@ -329,6 +337,25 @@ bool read_sized(std::span<const std::uint8_t> file, reader& r, std::size_t pos, 
       for (int i = 0; i < 8; ++i) hash |= static_cast<std::uint64_t>(b.byte()) << (8 * i);
       e.state = state_info{static_cast<state_point>(point), static_cast<std::uint32_t>(match),
                            static_cast<std::uint32_t>(round), tick, hash};
+      return true;
+    }
+    case static_cast<std::uint8_t>(tag::language): {
+      // Known to the check, which takes the language from it; the player passes it by.
+      e.kind = tag::language;
+      e.skipped = true;
+      const std::size_t n = static_cast<std::size_t>(length);
+      if (n == 0 || n > max_language_bytes) {
+        error = "bad language record" + at(pos);
+        return false;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        const int c = b.byte();
+        if (c < 'a' || c > 'z') {
+          error = "bad language record" + at(pos);
+          return false;
+        }
+        e.language.push_back(static_cast<char>(c));
+      }
       return true;
     }
     default:
@@ -488,6 +515,17 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
       break;
     }
     ++s.records;
+    if (e.kind == tag::language) {
+      if (s.records != 1) {
+        error = "the language record stands after other records" + at(e.offset);
+        return false;
+      }
+      if (!sk::texts_of_language(e.language)) {
+        error = "the recording's texts are in language '" + e.language + "', which this program does not have";
+        return false;
+      }
+      s.language = e.language;
+    }
     if (e.skipped) continue;
     switch (e.kind) {
       case tag::polls:
@@ -543,6 +581,7 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
         break;
       case tag::key:
       case tag::clock:
+      case tag::language:  // skipped above
         break;
     }
   }

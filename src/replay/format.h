@@ -49,7 +49,10 @@ enum class tag : std::uint8_t {
   outcome = 7,   // a match ended with these scores after so many ticks
   end = 8,       // the program ended: normally, by Ctrl-Break or by a signal
   state = 9,     // version 2: the hash of the game's state at a fixed point
+  language = 10, // version 2: the language of the game's texts, when not the game's own
 };
+// A language's code in its record: "en"; only lower-case letters.
+constexpr std::size_t max_language_bytes = 8;
 
 enum class end_reason : std::uint8_t { exit = 1, ctrl_break = 2, signal = 3, window_closed = 4, display_lost = 5 };
 
@@ -102,6 +105,7 @@ struct event {
   end_info end;      // version 2
   state_info state;  // version 2
   bool skipped = false;  // version 2: a record of a later version, skipped by its length
+  std::string language;  // version 2's language record
 };
 
 // One encoded record or header; big enough for any of them.
@@ -122,6 +126,9 @@ record_bytes encode_outcome(const outcome_info& o);
 record_bytes encode_end(const end_info& e);
 record_bytes encode_end_v1(end_reason reason);  // tests
 record_bytes encode_state(const state_info& s);
+// The texts' language, first after the header: a recording in another language than the
+// game's own Czech plays back in that language, whatever the player's settings say.
+record_bytes encode_language(const char* code);
 // Appends b to a (the run of polls and the record after it go out in one write).
 void append(record_bytes& a, const record_bytes& b);
 
@@ -151,6 +158,7 @@ struct summary {
   std::uint64_t polls = 0;
   std::uint64_t records = 0;  // skipped ones of a later version too
   std::uint64_t states = 0;   // version 2's state records
+  std::string language;       // the language record's code; empty: the game's own texts
   bool has_end = false;
   end_reason end = end_reason::exit;
   // Where a file cut inside a record ends: it plays up to its last whole record.

@@ -18,6 +18,7 @@
 #include "replay/session.h"
 #include "pc/timing.h"
 #include "replay/state_hash.h"
+#include "rules/texts.h"
 
 namespace replay {
 namespace {
@@ -71,6 +72,7 @@ const char* name_of(tag t) {
     case tag::outcome: return "a match end";
     case tag::end: return "the end mark";
     case tag::state: return "a state record";
+    case tag::language: return "the language record";
   }
   return "a record";
 }
@@ -225,6 +227,10 @@ void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_o
   p.pos = s.head.size;
   p.version = s.head.format_version;
   if (s.cut) p.file.resize(s.whole_bytes);
+  // The texts the recording was made with, whatever the player's own settings say: a
+  // text of another language draws other pixels, and the game would differ.
+  if (const sk::game_texts* texts = sk::texts_of_language(s.language.empty() ? "cs" : s.language))
+    sk::use_texts(*texts);
   p.active = true;
 }
 

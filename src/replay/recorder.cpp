@@ -20,6 +20,7 @@
 #include "replay/parts.h"
 #include "replay/tap.h"
 #include "replay/session.h"
+#include "rules/texts.h"
 
 namespace replay {
 namespace {
@@ -142,7 +143,8 @@ bool start_recording(const char* path, int rules_version, const char* game_versi
     return false;
   }
   file_bytes.store(0);
-  if (!write_whole(fd, encode_header(rules_version, game_version))) {
+  if (!write_whole(fd, encode_header(rules_version, game_version)) ||
+      (std::strcmp(sk::texts().code, "cs") != 0 && !write_whole(fd, encode_language(sk::texts().code)))) {
     error = std::strerror(errno);
     ::close(fd);
     return false;

@@ -141,6 +141,11 @@ def read_record(data, pos, version):
                 h = struct.unpack("<Q", body.take(8))[0]
                 return {"type": "state", "point": STATE_POINTS[point], "match": match, "round": rnd,
                         "tick": tick, "hash": "%016x" % h}, after
+            if t == 10:
+                code = body.take(length) if length else b""
+                if not 1 <= length <= 8 or not all(97 <= c <= 122 for c in code):
+                    raise Refused("bad language record")
+                return {"type": "language", "code": code.decode()}, after
         except Cut:
             raise Refused("bad record: shorter than its fields")
         return {"type": "skipped", "tag": t}, after
@@ -226,6 +231,9 @@ def read_file(data, rules_version=None):
             if not in_match:
                 raise Refused("a match outcome with no match at byte %d" % pos)
             in_match = False
+        elif t == "language":
+            if len(records) != 1:
+                raise Refused("the language record stands after other records at byte %d" % pos)
         elif t == "state":
             if rec["match"] > matches:
                 raise Refused("a state record of a match not begun at byte %d" % pos)

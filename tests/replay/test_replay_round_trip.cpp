@@ -8,6 +8,8 @@
 #include "replay/format.h"
 #include "replay/fast_player.h"
 #include "replay/replay_support.h"
+#include "rules/rules_version.h"
+#include "rules/texts.h"
 
 namespace {
 
@@ -89,6 +91,67 @@ TEST(replay_round_trip, a_recording_ended_by_ctrl_break_plays_to_the_break) {
             std::string::npos)
       << fast.message;
   EXPECT_EQ(replay::exit_status(fast), 0);
+}
+
+TEST(replay_round_trip, a_recording_plays_in_its_own_language_whatever_the_player_chose) {
+  // Made in English, played back by someone whose settings say Czech (and the other way):
+  // the texts are the recording's, so the game is the same; the file says which.
+  const scenario s = golden_scenarios().front();
+  const sk::game_texts& czech = *sk::texts_of_language("cs");
+  const sk::game_texts& english = *sk::texts_of_language("en");
+  struct way {
+    const sk::game_texts* made_in;
+    const sk::game_texts* played_in;
+    const char* recorded;
+  } ways[] = {{&english, &czech, "en"}, {&czech, &english, ""}};
+  for (const way& w : ways) {
+    const std::string path = temp_path(std::string("language-") + w.made_in->code + ".skr");
+    sk::use_texts(*w.made_in);
+    const run_result live = run_live(s, path, true);
+    replay::summary sum;
+    std::string error;
+    ASSERT_TRUE(replay::check_recording(read_bytes(path), sk::rules_version, sum, error)) << error;
+    EXPECT_EQ(sum.language, w.recorded);
+    sk::use_texts(*w.played_in);
+    replay::fast_result fast;
+    const run_result played = run_playback(path, true, &fast);
+    sk::use_texts(czech);
+    EXPECT_NE(fast.stop, replay::stop_kind::diverged) << w.made_in->code << ": " << fast.message;
+    expect_same_run(live, played);
+  }
+}
+
+TEST(replay_round_trip, a_language_record_is_checked) {
+  const scenario s = golden_scenarios().front();
+  const std::string path = temp_path("language-checked.skr");
+  sk::use_texts(*sk::texts_of_language("en"));
+  run_live(s, path, false);
+  sk::use_texts(*sk::texts_of_language("cs"));
+  const std::vector<std::uint8_t> made = read_bytes(path);
+  replay::header h;
+  std::string error;
+  ASSERT_TRUE(replay::read_header(made, sk::rules_version, h, error)) << error;
+  // The record after the header: tag, length 2, "en".
+  ASSERT_EQ(made[h.size], static_cast<std::uint8_t>(replay::tag::language));
+  const struct {
+    const char* what;
+    std::size_t at;
+    std::uint8_t value;
+    const char* refusal;
+  } edits[] = {
+      {"a language this program lacks", h.size + 2, 'x', "does not have"},
+      {"a capital letter", h.size + 3, 'N', "bad language record"},
+      {"no letters", h.size + 1, 0, "bad language record"},
+  };
+  for (const auto& e : edits) {
+    std::vector<std::uint8_t> b = made;
+    b[e.at] = e.value;
+    const auto letters = b.begin() + static_cast<std::ptrdiff_t>(h.size) + 2;
+    if (e.value == 0) b.erase(letters, letters + 2);
+    replay::summary sum;
+    EXPECT_FALSE(replay::check_recording(b, sk::rules_version, sum, error)) << e.what;
+    EXPECT_NE(error.find(e.refusal), std::string::npos) << e.what << ": " << error;
+  }
 }
 
 }  // namespace
