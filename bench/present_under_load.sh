@@ -60,7 +60,7 @@ for load in "${each[@]}"; do
   case "$load" in
     none) ;;
     import)
-      command -v import >/dev/null || { echo "no import (tools/deps.sh test installs imagemagick)" >&2; exit 1; }
+      command -v import >/dev/null || { echo "no import (tools/deps.sh bench installs imagemagick)" >&2; exit 1; }
       screenshots &
       load_pid=$!
       ;;

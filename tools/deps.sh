@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: tools/deps.sh play|package|test|web
+# Usage: tools/deps.sh play|package|test|web|bench
 set -euo pipefail
 
 # libboost-dev: Beast and Asio, the WebSocket of network play and of sk-server.
@@ -27,10 +27,13 @@ case "${1:-}" in
   package) wanted=("${package_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
-  *) echo "usage: $0 play|package|test|web" >&2; exit 2 ;;
+  # The benchmarks: the tests' packages, and ImageMagick's import, a whole-screen
+  # screenshot as a load on the display server (bench/present_under_load.sh).
+  bench) wanted=("${test_packages[@]}" imagemagick) ;;
+  *) echo "usage: $0 play|package|test|web|bench" >&2; exit 2 ;;
 esac
 # The web tests run playwright-core under node; a node of any origin will do.
-if [ "$1" = test ] && ! { command -v node && command -v npm; } >/dev/null; then
+if { [ "$1" = test ] || [ "$1" = bench ]; } && ! { command -v node && command -v npm; } >/dev/null; then
   wanted+=(nodejs npm)
 fi
 

@@ -271,7 +271,7 @@ def run_fit_checks(results, display, sk):
                   lambda: wait_frame_of(display, win, sharp_page, "the sharp page over the whole screen"))
 
 
-def wait_frame_of(display, win, problem, what):
+def wait_frame_of(display, win, problem, what, interval=0.1):
     last = ["no frame"]
 
     def good():
@@ -283,7 +283,7 @@ def wait_frame_of(display, win, problem, what):
         last[0] = problem(frame)
         return None if last[0] else frame
     try:
-        return sklib.wait_until(good, 15, interval=0.1, what=what)
+        return sklib.wait_until(good, 15, interval=interval, what=what)
     except sklib.TestFailure as e:
         raise sklib.TestFailure("%s; last seen: %s" % (e, last[0]))
 
@@ -309,20 +309,7 @@ def run_checks_without_wm(results, display, sk):
         return stripes_problem(frame, box, 2)
 
     def wait_for(problem, what):
-        last = ["no frame"]
-
-        def good():
-            try:
-                frame = snapshot(display, win)
-            except sklib.TestFailure as e:
-                last[0] = str(e)
-                return None
-            last[0] = problem(frame)
-            return None if last[0] else frame
-        try:
-            return sklib.wait_until(good, 15, interval=0.05, what=what)
-        except sklib.TestFailure as e:
-            raise sklib.TestFailure("%s; last seen: %s" % (e, last[0]))
+        return wait_frame_of(display, win, problem, what, interval=0.05)
 
     results.check("no window manager, --fullscreen: the whole 1600x1200 screen, the menu at scale 2 centred",
                   lambda: wait_for(whole_screen_page, "the page over the whole screen"))
