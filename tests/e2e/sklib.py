@@ -714,9 +714,10 @@ class ShellPane:
         return self.sk_pid() is not None
 
 
-def read_png(path):
-    """(width, height, rows of (r, g, b, a)) of an 8-bit RGBA or RGB PNG, or an indexed one
-    of 1 to 8 bits with its PLTE and tRNS, any row filter, not interlaced."""
+def _decode_png(path):
+    """(width, height, colour type, depth, unfiltered rows as bytearrays, palette, tRNS) of
+    an 8-bit RGBA or RGB PNG, or an indexed one of 1 to 8 bits; any row filter, not
+    interlaced."""
     import zlib
     with open(path, "rb") as f:
         data = f.read()
@@ -761,18 +762,36 @@ def read_png(path):
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         prior = line
+        rows.append(line)
+    return w, h, colour, depth, rows, palette, alpha
+
+
+def _indices(line, w, depth):
+    per_byte = 8 // depth
+    return [(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1) for x in range(w)]
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b, a)) of an 8-bit RGBA or RGB PNG, or an indexed one
+    of 1 to 8 bits with its PLTE and tRNS, any row filter, not interlaced."""
+    w, h, colour, depth, lines, palette, alpha = _decode_png(path)
+    rows = []
+    for line in lines:
         if colour == 6:
             rows.append([tuple(line[4 * x:4 * x + 4]) for x in range(w)])
         elif colour == 2:
             rows.append([tuple(line[3 * x:3 * x + 3]) + (255,) for x in range(w)])
         else:
-            per_byte = 8 // depth
-            row = []
-            for x in range(w):
-                index = (line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
-                row.append(palette[index] + (alpha[index] if index < len(alpha) else 255,))
-            rows.append(row)
+            rows.append([palette[i] + (alpha[i] if i < len(alpha) else 255,) for i in _indices(line, w, depth)])
     return w, h, rows
+
+
+def read_indexed_png(path):
+    """(width, height, rows of palette indices, palette) of an indexed PNG."""
+    w, h, colour, depth, lines, palette, _ = _decode_png(path)
+    if colour != 3:
+        raise TestFailure("%s: colour type %d, depth %d, not indexed" % (path, colour, depth))
+    return w, h, [_indices(line, w, depth) for line in lines], palette
 
 
 def page_hash(shot):

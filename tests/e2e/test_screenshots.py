@@ -12,60 +12,14 @@ the game where they take PrintScreen for themselves):
 Usage: test_screenshots.py PATH-TO-SK. Exit status 0 when every check passed."""
 
 import os
-import struct
 import sys
 import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
 import text_screen as ts  # noqa: E402
 from test_match_keys import menu_stripes  # noqa: E402
-
-
-def read_indexed_png(path):
-    """(width, height, rows of palette indices, palette) of an indexed PNG."""
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise sklib.TestFailure("%s is no PNG" % path)
-    at, idat, palette = 8, b"", []
-    w = h = depth = kind = 0
-    while at < len(data):
-        n, chunk = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if chunk == b"IHDR":
-            w, h, depth, kind = struct.unpack(">IIBB", body[:10])
-        elif chunk == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, n, 3)]
-        elif chunk == b"IDAT":
-            idat += body
-        at += 12 + n
-    if kind != 3 or depth not in (1, 2, 4, 8):
-        raise sklib.TestFailure("%s: colour type %d, depth %d, not indexed" % (path, kind, depth))
-    raw = zlib.decompress(idat)
-    stride = (w * depth + 7) // 8
-    rows, prev, at = [], bytearray(stride), 0
-    for _ in range(h):
-        f, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            a = line[i - 1] if i else 0
-            b, c = prev[i], prev[i - 1] if i else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        per = 8 // depth
-        rows.append([(line[x // per] >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1) for x in range(w)])
-    return w, h, rows, palette
 
 
 def main(sk_path):
@@ -90,7 +44,7 @@ def main(sk_path):
         def the_page():
             time.sleep(0.3)
             sk.key(win, "F12")
-            w, h, rows, palette = read_indexed_png(new_picture([]))
+            w, h, rows, palette = sklib.read_indexed_png(new_picture([]))
             if (w, h) != (640, 480):
                 raise sklib.TestFailure("the picture is %dx%d" % (w, h))
             if [palette[i] for i in range(16)] != [tuple(c) for c in sklib.PALETTE]:
@@ -110,7 +64,7 @@ def main(sk_path):
             time.sleep(1.2)  # after the farewell's pause
             before = pictures_now()
             sk.key(win, "F12")
-            w, h, rows, _ = read_indexed_png(new_picture(before))
+            w, h, rows, _ = sklib.read_indexed_png(new_picture(before))
             if (w, h) != (640, 400):
                 raise sklib.TestFailure("the picture is %dx%d, not the text screen's 640x400" % (w, h))
             wrong = {on: sum(1 for y in range(400) for xx in range(640) if rows[y][xx] != screen.pixel(xx, y, on))
