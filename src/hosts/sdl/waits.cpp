@@ -114,26 +114,19 @@ bool events_at_display(Display* d) {
 }
 
 // Reads the display's connection when it has something (or a pad is to be read, or
-// SDL's upkeep is due), then handles what SDL holds.
-void read_events(std::uint64_t now, bool force) {
+// SDL's upkeep is due), then handles what SDL holds. `fresh_will_do`: not if it was
+// looked at a moment ago (fresh_look_us); pads are read all the same.
+void read_events(std::uint64_t now, bool force, bool fresh_will_do = false) {
   start_signal_passing();  // there before the first sleep, for a signal that comes just before it
   Display* d = display_connection();
   const bool pads = gamepads_polled(now);  // every time: it turns SDL's pad reading on and off
-  last_look_us = now;
-  if (force || !d || pads || now - win.last_pump_us >= upkeep_pump_us || events_at_display(d)) {
+  const bool fresh = fresh_will_do && now >= last_look_us && now - last_look_us < fresh_look_us;
+  if (force || !d || pads || now - win.last_pump_us >= upkeep_pump_us || (!fresh && events_at_display(d))) {
     SDL_PumpEvents();
     win.last_pump_us = now;
   }
+  if (!fresh) last_look_us = now;
   take_window_events(now);
-}
-
-// At a wait's start: the display looked at, unless that was done a moment ago.
-void read_events_before_wait(std::uint64_t now) {
-  if (last_look_us != 0 && now >= last_look_us && now - last_look_us < fresh_look_us) {
-    take_window_events(now);
-    return;
-  }
-  read_events(now, false);
 }
 
 void note_keys_taken() {
@@ -217,7 +210,7 @@ void window_service(std::uint64_t now, bool overdue_only) {
 void window_before_wait(std::uint64_t until_us) {
   if (!win.window) return;
   const std::uint64_t now = now_us();
-  read_events_before_wait(now);
+  read_events(now, false, true);
   note_keys_taken();
   show_if_due(now, until_us);
 }
