@@ -229,10 +229,24 @@ view_rect fit_screen(int w, int h) {
   return {(w - vw) / 2, (h - vh) / 2, vw, vh};
 }
 
+// Where the page stands when it fills the largest 4:3 box (full screen's default).
+view_rect sharp_box(int w, int h) {
+  int vw, vh;
+  if (w * 3 >= h * 4) {
+    vh = h - h % 3;
+    vw = vh * 4 / 3;
+  } else {
+    vw = w - w % 4;
+    vh = vw * 3 / 4;
+  }
+  return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
 struct window_reader {
   Display* dpy = nullptr;
   Window win = 0;
   int width = 0, height = 0;
+  bool sharp = false;  // full screen: the page fills the screen, read at each pixel's middle
   view_rect view{};
   XShmSegmentInfo shm{}, part_shm{};
   XImage* full = nullptr;
@@ -310,7 +324,7 @@ struct window_reader {
     release();
     width = a.width;
     height = a.height;
-    view = fit_screen(width, height);
+    view = sharp ? sharp_box(width, height) : fit_screen(width, height);
     full = shared_image(a, shm);
     part = shared_image(a, part_shm);
     if (!full || !part) return false;
@@ -524,6 +538,7 @@ struct session {
     if (fullscreen) {
       reader.key(XK_Return, XK_Alt_L);
       sleep_s(1.0);
+      reader.sharp = true;
       reader.fit();
       reader.focus();
     }
