@@ -12,6 +12,7 @@
 #include "hosts/sdl/window.h"
 
 #include <SDL2/SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,10 +164,36 @@ void window_loop() {
   pc::closegraph();
 }
 
+// What this machine charges for a sleep: a bare loop of absolute sleeps on the
+// monotonic clock, one a millisecond, nothing else. Every thread that wakes a thousand
+// times a second costs at least this; the delay(1) line above compares with it.
+void sleep_floor() {
+  constexpr int runs = 3000;
+  const double cpu0 = cpu_seconds();
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  const timespec start = t;
+  for (int i = 0; i < runs; ++i) {
+    t.tv_nsec += 1000000;
+    if (t.tv_nsec >= 1000000000) {
+      t.tv_nsec -= 1000000000;
+      ++t.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+  }
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double wall = static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+  std::printf("  bare clock_nanosleep, one a millisecond x %d: CPU %5.2f %% of a core (this machine's price of 1000 "
+              "wake-ups a second)\n",
+              runs, 100 * (cpu_seconds() - cpu0) / wall);
+}
+
 }  // namespace
 
 int main() {
   delay_overshoot();
+  sleep_floor();
   if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
     window_loop();
   else
