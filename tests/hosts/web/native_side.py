@@ -20,11 +20,42 @@ import sklib  # noqa: E402
 import netlib  # noqa: E402
 
 
+class FastReader:
+    """The page out of a window's xwd dump in some tens of milliseconds: where each game
+    pixel's centre lies in the dump is worked out once per window size, and each raw
+    pixel is looked up among the palette's raw values."""
+
+    def __init__(self):
+        self.key = None
+
+    def page(self, shot):
+        img = shot.image
+        if img.bpp != 4 or img.endian != "little" or img.bytes_per_line % 4:
+            rows = shot.game_pixels()
+            return bytes(c if c >= 0 else 255 for row in rows for c in row)
+        if (img.width, img.height) != self.key:
+            self.key = (img.width, img.height)
+            words_per_line = img.bytes_per_line // 4
+            self.index = []
+            for gy in range(480):
+                for gx in range(640):
+                    cx, cy = shot._centre(gx, gy)
+                    self.index.append(cy * words_per_line + cx)
+            self.raw = {}
+            for rgb, i in sklib._INDEX_OF.items():
+                self.raw[(rgb[0] << img.shifts[0]) | (rgb[1] << img.shifts[1]) | (rgb[2] << img.shifts[2])] = i
+        words = memoryview(img.data)[img.offset:img.offset + img.height * img.bytes_per_line].cast("I")
+        mask = img.red_mask | img.green_mask | img.blue_mask
+        raw = self.raw
+        return bytes(raw.get(words[i] & mask, 255) for i in self.index)
+
+
 def main():
     sk_path, address, role, room = sys.argv[1:5]
     args = ["--host" if role == "host" else "--join", address, "--room", room]
     with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, args=args) as sk:
         win = None
+        reader = FastReader()
         for line in sys.stdin:
             command, _, rest = line.strip().partition(" ")
             try:
@@ -33,8 +64,7 @@ def main():
                     sk.wait_for_screen(win, lambda s: {9, 15} & set(s.game_row(48)), timeout=30, what="the menu")
                     answer = "ok"
                 elif command == "shot":
-                    rows = sk.screenshot(win).game_pixels()
-                    answer = base64.b64encode(bytes(c if c >= 0 else 255 for row in rows for c in row)).decode()
+                    answer = base64.b64encode(reader.page(sk.screenshot(win))).decode()
                 elif command == "key":
                     netlib.xtest_keys(x.display, win, rest)
                     answer = "ok"
