@@ -8,6 +8,7 @@ tests' own helpers). Commands on standard input, one answer line each:
   key NAME         xdotool key names (XTEST)
   title            the window's title
   terminal         the terminal's text, base64
+  count            for bench/web_net_pace.mjs: time, trail and wall pixels, score hash
   wait             sk's exit code, once it ended (within 30 s)
   quit             ends sk and the display
 Usage: native_side.py SK SERVER_ADDRESS host|join ROOM"""
@@ -50,6 +51,13 @@ class FastReader:
         return bytes(raw.get(words[i] & mask, 255) for i in self.index)
 
 
+def count(sk, win):
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+    import web_pace_native
+    t, trail, walls, score = web_pace_native.read(sk, win)
+    return "%.6f" % t, trail, walls, score & 0x7FFFFFFF
+
+
 def main():
     sk_path, address, role, room = sys.argv[1:5]
     args = ["--host" if role == "host" else "--join", address, "--room", room]
@@ -65,6 +73,10 @@ def main():
                     answer = "ok"
                 elif command == "shot":
                     answer = base64.b64encode(reader.page(sk.screenshot(win))).decode()
+                elif command == "count":
+                    # For the pace benchmark: when, and the trails' and walls' pixels and the
+                    # score row's hash, as bench/web_pace_native.py counts them.
+                    answer = " ".join(str(v) for v in count(sk, win))
                 elif command == "key":
                     netlib.xtest_keys(x.display, win, rest)
                     answer = "ok"
