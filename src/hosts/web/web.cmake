@@ -6,9 +6,9 @@ set(SK_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB SK_WEB_SOURCES CONFIGURE_DEPENDS ${SK_WEB_DIR}/*.cpp)
 # Network play: the same messages, checked reader, lockstep and glue as the window's;
 # only the transport is the page's own (net_connection.cpp over the browser's WebSocket).
-set(SK_NET_DIR ${PROJECT_SOURCE_DIR}/src/net)
-add_library(sk_web_net STATIC ${SK_NET_DIR}/messages.cpp ${SK_NET_DIR}/stream_checker.cpp
-  ${SK_NET_DIR}/lockstep.cpp ${SK_NET_DIR}/net_game.cpp ${SK_NET_DIR}/server_address.cpp)
+file(GLOB SK_WEB_NET_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/net/*.cpp)
+list(REMOVE_ITEM SK_WEB_NET_SOURCES ${PROJECT_SOURCE_DIR}/src/net/connection.cpp)
+add_library(sk_web_net STATIC ${SK_WEB_NET_SOURCES})
 target_link_libraries(sk_web_net PUBLIC sk_pc)
 add_executable(sk_web ${PROJECT_SOURCE_DIR}/src/programs/web_main.cpp ${SK_WEB_SOURCES})
 target_link_libraries(sk_web PRIVATE sk_game sk_pc sk_replay sk_web_net)

@@ -9,11 +9,13 @@ tests' own helpers). Commands on standard input, one answer line each:
   title            the window's title
   terminal         the terminal's text, base64
   count            for bench/web_net_pace.mjs: time, trail and wall pixels, score hash
+  kill             SIGKILL to sk, as a program that crashed
   wait             sk's exit code, once it ended (within 30 s)
   quit             ends sk and the display
 Usage: native_side.py SK SERVER_ADDRESS host|join ROOM"""
 import base64
 import os
+import signal
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
@@ -86,6 +88,9 @@ def main():
                     answer = base64.b64encode(sk.terminal().encode()).decode()
                 elif command == "wait":
                     answer = str(netlib.wait_exit(sk, 30))
+                elif command == "kill":
+                    sk.signal(signal.SIGKILL)
+                    answer = "ok"
                 elif command == "quit":
                     print("ok", flush=True)
                     return

@@ -84,6 +84,7 @@ export async function nativeSide(skPath, server, role, room, name) {
     key: (what) => ask('key ' + NATIVE_KEYS[what]),
     title: () => ask('title'),
     count: () => ask('count'),
+    kill: () => ask('kill'),
     terminal: async () => Buffer.from(await ask('terminal'), 'base64').toString('utf8'),
     exitCode: async () => +(await ask('wait')),
     close: async () => { try { await ask('quit'); } catch (e) { /* ended already */ } },

@@ -47,6 +47,31 @@ describe('the page against the window', () => {
     }
   });
 
+  it('the window killed in a match: the page waits up to 10 s, then plays on alone', async () => {
+    const page = await net.pageSide(browser, server, '?host', 'page');
+    const code = await page.code();
+    const window = await net.nativeSide(skPath, server, 'join', code, 'window');
+    try {
+      for (const p of [page, window]) await net.waitScreen(p, net.menuStripes, 20000, 'the menu');
+      await window.key('space');
+      for (const p of [page, window])
+        await net.waitScreen(p, (s) => net.trail(s, 2).length > 10 && net.trail(s, 3).length > 10, 15000, 'a round');
+      await window.kill();
+      const killed = Date.now();
+      await sk.waitFor(async () => /waiting for the other player$/.test(await page.title()), 8000, 'the page waiting');
+      await sk.waitFor(async () => /, alone$/.test(await page.title()), 20000, 'the page playing alone');
+      const waited = (Date.now() - killed) / 1000;
+      assert.ok(waited >= 8, `the page gave up waiting after ${waited} s`);
+      assert.match(await page.page.getAttribute('body', 'data-net-said'), /playing on alone/);
+      // Play goes on from where it stood.
+      const before = await page.shot();
+      await sk.waitFor(async () => sk.difference(await page.shot(), before) !== null, 5000, 'the page playing on');
+    } finally {
+      await window.close();
+      await page.close();
+    }
+  });
+
   it('the window hosts, the page joins', async () => {
     const room = 'page-joins';
     const window = net.nativeSide(skPath, server, 'host', room, 'window');
