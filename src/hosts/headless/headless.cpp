@@ -215,6 +215,9 @@ int getch() { return tap::getch(live); }
 void delay(std::uint16_t ms) {
   machine_state& s = m();
   tap::wait_begins(headless::now_ms);
+  // This clock is the game's own time whatever a playback's speed; the asking is how a
+  // playback counts that time.
+  static_cast<void>(tap::wait_us(ms));
   if (s.observer) s.observer(ms);
   s.now += ms;
   arrive_keys();
