@@ -206,6 +206,9 @@ void act(watching::action a) {
 // watching keys act. Looked at once a millisecond of the host's clock at most: a seek
 // or a fast speed polls millions of times a second, and a look costs the window's upkeep.
 void drain_live(const live_keyboard& live) {
+  // Keys typed during a seek wait for its end: they move from where it lands, not from
+  // wherever the game passes on its way there.
+  if (p.options.watching && p.watch.seeking) return;
   const std::uint64_t now = live.now_ms();
   if (now == p.last_look_ms) return;
   p.last_look_ms = now;
