@@ -68,7 +68,12 @@ std::uint64_t wait_clock_ms() { return now_us() / 1000u; }
 void delay(std::uint16_t ms) {
   services_start();
   tap::wait_begins(wait_clock_ms);
-  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), ms);
+  const std::uint64_t length_us = tap::wait_us(ms);
+  if (length_us == 0) {  // a playback seeking, or watched as fast as it goes
+    tap::wait_ends();
+    return;
+  }
+  std::uint64_t deadline = detail::wait_deadline(the_pace, now_us(), length_us);
   const pause_moves_deadline paused_time_does_not_count(deadline);
   network_wait_begins(ms, deadline);
   const bool window = window_open();

@@ -226,7 +226,8 @@ connection::connection(server_address where, const hello& first, std::function<v
   impl_->first = first;
   impl_->wake = std::move(wake);
   current = impl_.get();
-  sk_js_net_open(impl_->first.intent == intent::host ? "" : std::string(impl_->first.name.view()).c_str());
+  // A room whose name is known is named in the path, for a proxy in front of several servers.
+  sk_js_net_open(std::string(impl_->first.name.view()).c_str());
 }
 
 connection::~connection() {

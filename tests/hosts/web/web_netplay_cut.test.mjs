@@ -40,8 +40,9 @@ describe('a cut connection of the page', () => {
     server = await net.pageServer(serverPath);
     through = await relay(server.port);
     browser = await sk.browser();
-    host = await net.pageSide(browser, { port: through.port }, '?host', 'host');
-    guest = await net.pageSide(browser, server, `?join=${await host.code()}`, 'guest');
+    host = await net.pageSide(browser, { port: through.port }, '?host=cut-room', 'host');
+    assert.equal(await host.code(), 'cut-room');
+    guest = await net.pageSide(browser, server, '?join=CUT-ROOM', 'guest');
   });
   after(async () => {
     await browser?.close();
@@ -56,6 +57,11 @@ describe('a cut connection of the page', () => {
       10000, 'the host page coming back');
     await sk.waitFor(async () => !/waiting|alone/.test(await host.title()), 5000, "the host's title back to play");
     assert.doesNotMatch(await guest.title(), /alone/);
+    // Every connection names its room, for a proxy in front of several servers: the
+    // host's first (a room it names) and the one that came back.
+    assert.ok(host.sockets.length >= 2, `the host page opened ${host.sockets.length} connections`);
+    for (const url of host.sockets) assert.equal(url, `ws://127.0.0.1:${through.port}/play?room=cut-room`);
+    assert.deepEqual(guest.sockets, [`ws://127.0.0.1:${server.port}/play?room=CUT-ROOM`]);
     const { score, compared } = await net.playMatch(host, guest);
     assert.ok(compared >= 2, `only ${compared} crashes compared standing still with both turned`);
     console.log(`  after the cut: ${compared} crashes compared, scores ${JSON.stringify(score)}`);
