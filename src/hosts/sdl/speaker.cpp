@@ -44,10 +44,12 @@ constexpr std::int64_t longest_hold_ns = 12'000'000;
 // Such a driver falls behind the block by the same fraction of a millisecond each time
 // (5 ms of sleep for 5.3 ms of sound); holding to the target exactly would cost a second
 // sleep every block. The hold goes this far past the target instead, so the next blocks
-// (about six) need none. The least lag of the pace's run of blocks stays at the target,
-// so the pace corrects nothing for it; a tone reaches the stream at most this much later.
-// (Drivers with a clock of their own take each block when they need it: one wake-up.)
-constexpr std::int64_t hold_ahead_ns = 2'000'000;
+// (about three) need none. The least lag of the pace's run of blocks stays at the target,
+// so the pace corrects nothing for it; a tone reaches the stream at most this much later
+// (2 ms put the slowest changes too near the 15 ms that a tone may take to the stream on
+// a busy machine). Drivers with a clock of their own take each block when they need it:
+// one wake-up.
+constexpr std::int64_t hold_ahead_ns = 1'000'000;
 // After this much silence the callback sleeps until the speaker is next changed, where
 // the driver lets it: no wake-ups while no tone sounds. The device plays out what it
 // holds and then runs dry, which is silence too; the stream starts again from the
