@@ -127,7 +127,9 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
   std::uint64_t token = 0;
   std::uint32_t own_seq = 0;
   std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> own_log;  // relayed, for a resume
-  stream_checker other = make_stream_checker(seat::guest);
+  // Each player's stream as this side receives it: a player checks the other's, a
+  // watcher both.
+  stream_checker streams[2] = {make_stream_checker(seat::host), make_stream_checker(seat::guest)};
   bool room_started = false;
   std::chrono::steady_clock::time_point cut_at;
   bool cut = false;
@@ -219,7 +221,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
       if (self->welcomed) {
         h.intent = intent::resume;
         h.token = self->token;
-        h.resume_seq = self->other.last_seq;
+        h.resume_seq = self->streams[self->mine == seat::host ? 1 : 0].last_seq;
       }
       const message_bytes b = encode(make_hello(h));
       self->write_now(std::vector<std::uint8_t>(b.bytes.begin(), b.bytes.begin() + static_cast<long>(b.size)));
@@ -235,7 +237,8 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
   // --- A cut and its resume ------------------------------------------------------------
   void lost(std::string why) {
     if (closing || over) return;
-    if (!welcomed) return fail(std::move(why));
+    // A watcher has no seat to come back to: what it has is the match as far as it goes.
+    if (!welcomed || mine == seat::watcher) return fail(std::move(why));
     if (!cut) {
       cut = true;
       cut_at = std::chrono::steady_clock::now();
@@ -318,11 +321,6 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
         welcomed = true;
         mine = m.welcome.seat;
         token = m.welcome.token;
-        if (mine == seat::watcher) {
-          fail("the room " + std::string(m.welcome.code.view()) + " has its two players; this program does not watch");
-          return false;
-        }
-        other = make_stream_checker(mine == seat::host ? seat::guest : seat::host);
         e.what = connection_event::kind::welcomed;
         post_event(std::move(e));
         return true;
@@ -338,12 +336,21 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
         post_event(std::move(e));
         return true;
       case type::ping:
-        if (!welcomed) break;
+        if (!welcomed || mine == seat::watcher) break;
         // Answered here and now: the round trip measures the network, not the game.
         send_now(make_pong(mine, m.ping.id, m.ping.sent_us));
         return true;
+      case type::pong:
+        // The server's answer to a watcher's keep-alive; a player's PONG comes from the other.
+        if (welcomed && mine == seat::watcher && m.seat == seat::watcher) return true;
+        [[fallthrough]];
       default: {
         if (!welcomed || m.kind == type::hello) break;
+        if (m.seat == seat::watcher || m.seat == mine) {
+          fail(std::string("the server sent a ") + name_of(m.kind) + " that is not from the other player");
+          return false;
+        }
+        stream_checker& other = streams[m.seat == seat::host ? 0 : 1];
         if (is_relayed(m.kind) && m.seq <= other.last_seq) return true;  // had it before a cut
         const decoded d = check(other, m, room_started);
         if (d.result != verdict::ok) {
