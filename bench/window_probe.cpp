@@ -229,10 +229,24 @@ view_rect fit_screen(int w, int h) {
   return {(w - vw) / 2, (h - vh) / 2, vw, vh};
 }
 
+// Where the page stands when it fills the largest 4:3 box (full screen's default).
+view_rect sharp_box(int w, int h) {
+  int vw, vh;
+  if (w * 3 >= h * 4) {
+    vh = h - h % 3;
+    vw = vh * 4 / 3;
+  } else {
+    vw = w - w % 4;
+    vh = vw * 3 / 4;
+  }
+  return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
 struct window_reader {
   Display* dpy = nullptr;
   Window win = 0;
   int width = 0, height = 0;
+  bool sharp = false;  // full screen: the page fills the screen, read at each pixel's middle
   view_rect view{};
   XShmSegmentInfo shm{}, part_shm{};
   XImage* full = nullptr;
@@ -310,7 +324,7 @@ struct window_reader {
     release();
     width = a.width;
     height = a.height;
-    view = fit_screen(width, height);
+    view = sharp ? sharp_box(width, height) : fit_screen(width, height);
     full = shared_image(a, shm);
     part = shared_image(a, part_shm);
     if (!full || !part) return false;
@@ -483,11 +497,31 @@ bool wait_for(const std::function<bool()>& ok, double timeout) {
 }
 
 // A menu key, then time for its beep and the redraw (keys during the beep are dropped).
+// A key that comes while the menu beeps is dropped: keys well apart.
 void menu_key(window_reader& r, KeySym k, int times = 1) {
   for (int i = 0; i < times; ++i) {
     r.key(k);
-    sleep_s(0.12);
+    sleep_s(0.3);
   }
+}
+
+// The speed the menu marks (1 to 5, in the marked colour on its row), or 0 when it
+// cannot tell.
+int marked_speed(window_reader& r) {
+  constexpr int row_y = 52 * 4;
+  constexpr int starts[] = {36 * 6, 47 * 6, 56 * 6, 66 * 6, 76 * 6, 640};
+  if (!r.read()) return 0;
+  int found = 0;
+  for (int i = 0; i < 5; ++i) {
+    bool marked = false;
+    for (int gy = row_y; gy < row_y + 8 && !marked; ++gy)
+      for (int gx = starts[i]; gx < starts[i + 1] - 6 && !marked; ++gx) marked = r.pixel(gx, gy) == 13;
+    if (marked) {
+      if (found) return 0;
+      found = i + 1;
+    }
+  }
+  return found;
 }
 
 // From the menu's defaults (speed 3, both human, medium arena, medium obstacles,
@@ -499,6 +533,17 @@ void set_up(window_reader& r, int speed, int mode, int arena) {
   menu_key(r, XK_2, (arena - 2 + 3) % 3);
   menu_key(r, XK_3, 3);
   menu_key(r, XK_5);
+  // A lost key would measure another speed's pace (half of it, one speed down).
+  for (int tries = 0; tries < 10; ++tries) {
+    const int marked = marked_speed(r);
+    if (marked == speed) return;
+    if (marked == 0) {
+      sleep_s(0.3);
+      continue;
+    }
+    menu_key(r, XK_4);
+  }
+  std::printf("  the menu does not show speed %d\n", speed);
 }
 
 struct session {
@@ -524,6 +569,7 @@ struct session {
     if (fullscreen) {
       reader.key(XK_Return, XK_Alt_L);
       sleep_s(1.0);
+      reader.sharp = true;
       reader.fit();
       reader.focus();
     }
@@ -557,7 +603,7 @@ double slope(const std::vector<sample>& s) {
 }
 
 struct round_rate {
-  double seconds, rate;
+  double seconds, rate, rate_all;
 };
 
 // Splits read-backs into stretches of play: the trails only grow within a round, and
@@ -593,7 +639,14 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) 
       if (r[i].t >= start) kept.push_back(r[i]);
     if (kept.size() < 8 || kept.back().t - kept.front().t < 0.5) continue;
     if (kept.back().trails - kept.front().trails < 20) continue;
-    out.push_back({kept.back().t - kept.front().t, slope(kept) / 2.0});
+    // Fitted on the read-backs that saw a new frame: while the display server is busy
+    // (a screenshot holds it) the screen stands still and later read-backs of an old
+    // frame would count the server's stall as the game's.
+    std::vector<sample> fresh;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (i == 0 || kept[i].trails != kept[i - 1].trails) fresh.push_back(kept[i]);
+    const double all_rate = slope(kept) / 2.0;
+    out.push_back({kept.back().t - kept.front().t, fresh.size() >= 8 ? slope(fresh) / 2.0 : all_rate, all_rate});
     if (std::getenv("PROBE_DEBUG"))
       std::fprintf(stderr, "round %.3f..%.3f trails %ld..%ld rate %.2f n %zu\n", kept.front().t, kept.back().t,
                    kept.front().trails, kept.back().trails, out.back().rate, kept.size());
@@ -622,13 +675,15 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
   const usage u1 = usage_of(s.prog.pid);
   const std::vector<round_rate> rounds = rounds_of(samples, std::max(0.25, 5 * tick_ms(speed) / 1000.0));
   const double ideal = 1000.0 / tick_ms(speed);
-  double weighted = 0, time = 0, worst = 1e9;
+  double weighted = 0, weighted_all = 0, time = 0, worst = 1e9;
   for (const auto& x : rounds) {
     weighted += x.rate * x.seconds;
+    weighted_all += x.rate_all * x.seconds;
     time += x.seconds;
     if (x.seconds >= 1.0) worst = std::min(worst, x.rate / ideal);
   }
   const double pace = time > 0 ? weighted / time / ideal : 0;
+  const double pace_all = time > 0 ? weighted_all / time / ideal : 0;
   const bool ok = speed == 5 ? pace >= 0.999 : (pace >= 0.999 && pace <= 1.001);
   std::printf("  pace speed %d (%2d ms), window %d x %d: %.4f of %.1f ticks/s over %zu rounds, %.1f s [%s]; worst round %.4f; "
               "%zu read-backs; CPU %.2f %% of a core (game thread %.2f), %.0f wake-ups/s (game thread %.0f)\n",
@@ -636,8 +691,8 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
               worst < 1e9 ? worst : 0.0, samples.size(), 100 * (u1.cpu_s - u0.cpu_s) / wall,
               100 * (u1.main_cpu_s - u0.main_cpu_s) / wall, static_cast<double>(u1.switches - u0.switches) / wall,
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
-  std::printf("    threads (%% of a core): %s; voluntary wake-ups %.0f/s\n", threads_between(u0, u1, wall).c_str(),
-              static_cast<double>(u1.woken - u0.woken) / wall);
+  std::printf("    threads (%% of a core): %s; voluntary wake-ups %.0f/s; fitted on every read-back %.4f\n",
+              threads_between(u0, u1, wall).c_str(), static_cast<double>(u1.woken - u0.woken) / wall, pace_all);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
 }
 
