@@ -33,19 +33,24 @@ def shots(players):
         return [f.result() for f in [pool.submit(p.shot) for p in players]]
 
 
-def still_arenas(players):
+def still_arenas(players, watchers=(), seen=None):
     """The players' arenas standing still after a crash (the crash tone's 400 ms): two
-    readings in a row alike on each screen. None when a crash message came first."""
+    readings in a row alike on each screen. None when a crash message came first. The
+    watchers' windows are read alongside, their frames kept in `seen`."""
     previous = None
     end = time.monotonic() + 15
-    while time.monotonic() < end:
-        now = shots(players)
-        if any(message_shown(s) for s in now):
-            return None
-        if previous is not None and all(unchanged(a, b) for a, b in zip(now, previous)) and \
-                all(arena_drawn(s) for s in now):
-            return now
-        previous = now
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(players) + len(watchers)) as pool:
+        while time.monotonic() < end:
+            raws = [pool.submit(raw_window, w) for w in watchers]
+            now = [f.result() for f in [pool.submit(p.shot) for p in players]]
+            for w, f in zip(watchers, raws):
+                seen.setdefault(w, []).append(f.result())
+            if any(message_shown(s) for s in now):
+                return None
+            if previous is not None and all(unchanged(a, b) for a, b in zip(now, previous)) and \
+                    all(arena_drawn(s) for s in now):
+                return now
+            previous = now
     raise sklib.TestFailure("no crash seen on every screen")
 
 
@@ -60,10 +65,12 @@ def raw_window(player):
     return image.data[image.offset:]
 
 
-def shows_soon(player, shot, seconds):
-    """Whether the player's window shows exactly `shot` (a window of the same size)
-    within `seconds`, read as fast as xwd can."""
+def shows_soon(player, shot, seconds, seen=()):
+    """Whether the player's window showed exactly `shot` (a window of the same size)
+    among the frames `seen` already, or does within `seconds`, read as fast as xwd can."""
     want = shot.image.data[shot.image.offset:]
+    if want in seen:
+        return True
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if raw_window(player) == want:
@@ -87,7 +94,8 @@ def play_round(host, guest, number, watchers=(), watcher_keys=None):
     for p in (host, guest):
         p.sk.wait_for_screen(p.win, turned_or_crashed(BLUE), timeout=10, what="blue turning")
     everyone = [host, guest] + list(watchers)
-    still = still_arenas([host, guest])
+    seen = {}
+    still = still_arenas([host, guest], watchers, seen)
     compared = False
     if still is not None:
         if not same(*still):
@@ -95,7 +103,7 @@ def play_round(host, guest, number, watchers=(), watcher_keys=None):
         # A watcher follows a little behind the players: its window stands on the very
         # same crash a moment later.
         for w in watchers:
-            if not shows_soon(w, still[0], 2):
+            if not shows_soon(w, still[0], 2, seen.get(w, ())):
                 still[0].save_ppm(os.path.join(tempfile.gettempdir(), "sk-watch-host.ppm"))
                 w.shot().save_ppm(os.path.join(tempfile.gettempdir(), "sk-watch-watcher.ppm"))
                 raise sklib.TestFailure("the watcher's window did not show crash %d as the players saw it" % number)
