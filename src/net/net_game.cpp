@@ -393,6 +393,12 @@ bool network_game() { return game != nullptr && (game->ls.has_value() || game->w
 
 bool watching() { return game != nullptr && game->w.has_value(); }
 
+bool watcher_hurries(std::uint16_t ms) {
+  if (!watching()) return false;
+  const std::lock_guard<std::mutex> g(game->lock);
+  return game->w->hurries(game->w->game_time() + ms, game->delay_ms);
+}
+
 bool catching_up() {
   if (!watching()) return false;
   const std::lock_guard<std::mutex> g(game->lock);

@@ -60,6 +60,9 @@ bool watching();
 // A watcher behind the match: its waits end at once (no sleep, nothing shown, no
 // tone) until it reaches the newest promise.
 bool catching_up();
+// A watcher at pace that has fallen behind: the wait of `ms` from the game's time
+// sleeps half its time (net/watch.h).
+bool watcher_hurries(std::uint16_t ms);
 
 // --- The host's hooks (the game's thread) -------------------------------------------
 // A key typed on this PC's keyboard or pad.

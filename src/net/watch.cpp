@@ -64,6 +64,11 @@ void watch::wait_begins(std::uint32_t end_ms) {
   }
 }
 
+bool watch::hurries(std::uint32_t end_ms, std::uint32_t input_delay_ms) const {
+  const std::uint32_t c = covered();
+  return !fast_ && c != unlimited && c > end_ms && c - end_ms > input_delay_ms + follow_closer_ms;
+}
+
 bool watch::stalled(std::uint64_t wall_ms) {
   if (!fast_) return false;
   const std::uint32_t c = covered();

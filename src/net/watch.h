@@ -27,6 +27,11 @@ constexpr std::uint32_t catch_up_behind_ms = 1000;
 // have grown no faster than twice the wall clock over this long: the log's burst is in,
 // what comes now comes at the players' pace.
 constexpr std::uint64_t catch_up_settle_ms = 40;
+// A watcher at pace falls behind by every stall of its own machine (a late wake-up is
+// forgotten, never made up, as at one PC). More than the input delay and this behind
+// the promises, its waits sleep half their time until it is close again: it makes up
+// the lag while still showing the match, rather than jump at catch_up_behind_ms.
+constexpr std::uint32_t follow_closer_ms = 250;
 
 class watch {
  public:
@@ -59,6 +64,9 @@ class watch {
   // --- Catching up ---
   // Waits end at once while true (it is at the start, from the log's start).
   bool catching_up() const { return fast_; }
+  // At pace: whether the wait ending at `end_ms` sleeps half its time, the watcher being
+  // far enough behind the promises (the match's input delay given).
+  bool hurries(std::uint32_t end_ms, std::uint32_t input_delay_ms) const;
   // A wait found no more promised, at `wall_ms` (any monotonic milliseconds): once the
   // promises come at the players' pace, from here on at pace. True when it was so now.
   bool stalled(std::uint64_t wall_ms);

@@ -38,6 +38,7 @@ def still_arenas(players, watchers=(), seen=None):
     readings in a row alike on each screen. None when a crash message came first. The
     watchers' windows are read alongside, their frames kept in `seen`."""
     previous = None
+    differing = None
     end = time.monotonic() + 15
     with concurrent.futures.ThreadPoolExecutor(max_workers=len(players) + len(watchers)) as pool:
         while time.monotonic() < end:
@@ -46,10 +47,16 @@ def still_arenas(players, watchers=(), seen=None):
             for w, f in zip(watchers, raws):
                 seen.setdefault(w, []).append(f.result())
             if any(message_shown(s) for s in now):
+                if differing is not None:
+                    for i, shot in enumerate(differing):
+                        shot.save_ppm(os.path.join(tempfile.gettempdir(), "sk-watch-player%d.ppm" % i))
+                    raise sklib.TestFailure("the players' screens stood still apart until the crash message")
                 return None
             if previous is not None and all(unchanged(a, b) for a, b in zip(now, previous)) and \
                     all(arena_drawn(s) for s in now):
-                return now
+                if all(same(now[0], s) for s in now[1:]):
+                    return now
+                differing = now  # one side held up a moment by the other's promise: read again
             previous = now
     raise sklib.TestFailure("no crash seen on every screen")
 
@@ -98,8 +105,6 @@ def play_round(host, guest, number, watchers=(), watcher_keys=None):
     still = still_arenas([host, guest], watchers, seen)
     compared = False
     if still is not None:
-        if not same(*still):
-            raise sklib.TestFailure("the players' screens differ at crash %d" % number)
         # A watcher follows a little behind the players: its window stands on the very
         # same crash a moment later.
         for w in watchers:

@@ -126,6 +126,33 @@ TEST(Watch, CatchesUpWhileTheLogComesFasterThanThePlayersThenFollowsAtPace) {
   EXPECT_FALSE(near.catching_up());
 }
 
+TEST(Watch, AtPaceAWatcherFarBehindSleepsHalfItsWaits) {
+  struct row {
+    std::uint32_t promised, end;
+    bool hurries;
+  };
+  constexpr std::uint32_t delay = 20;
+  const row rows[] = {
+      {1000, 990, false},                                   // close behind, as at pace
+      {1000, 1000 - delay - net::follow_closer_ms, false},  // just within
+      {1000, 1000 - delay - net::follow_closer_ms - 1, true},
+      {1000, 1200, false},  // waits for the promise
+  };
+  for (const row& r : rows) {
+    watch w;
+    take(w, seat::host, promise(r.promised));
+    take(w, seat::guest, promise(r.promised));
+    w.stalled(0);
+    w.stalled(net::catch_up_settle_ms);
+    ASSERT_FALSE(w.catching_up());
+    EXPECT_EQ(w.hurries(r.end, delay), r.hurries) << r.end;
+  }
+  watch fast;  // catching up: no sleep at all, never half of one
+  take(fast, seat::host, promise(5000));
+  take(fast, seat::guest, promise(5000));
+  EXPECT_FALSE(fast.hurries(10, delay));
+}
+
 TEST(Watch, HashesAreComparedWhicheverComesFirst) {
   const auto at = [](std::uint32_t tick, std::uint64_t value) {
     net::hash h;

@@ -56,7 +56,7 @@ void show_status(const std::string&) {
 // handled), else on the wake descriptor.
 void wait_a_little() {
   if (window_open()) {
-    window_watch_until(now_us() + stalled_look_ms * 1000u);
+    window_wait_a_while(now_us() + stalled_look_ms * 1000u);
   } else {
     pollfd p{wake_fd, POLLIN, 0};
     (void)poll(&p, 1, stalled_look_ms);
@@ -147,6 +147,11 @@ bool network_wait_at_once(std::uint16_t ms) {
   }
   for (const key_code k : net::wait_ends(end)) key_push(input().keys, k);
   return true;
+}
+
+std::uint16_t network_sleep_ms(std::uint16_t ms) {
+  if (!on || !net::watcher_hurries(ms)) return ms;
+  return static_cast<std::uint16_t>(ms / 2);
 }
 
 bool network_catching_up() { return on && net::catching_up(); }

@@ -37,6 +37,8 @@ void network_wait_ends();
 // promises cover it (true: the keys due are in the buffer, nothing more to do); else
 // the delay goes on as at pace.
 bool network_wait_at_once(std::uint16_t ms);
+// delay, then: how long its sleep is, `ms` but for a watcher making up a lag.
+std::uint16_t network_sleep_ms(std::uint16_t ms);
 // A watcher catching up: its window is not looked after (nothing shown until it is there).
 bool network_catching_up();
 // This program watches a network game: its keys are nothing to the game.

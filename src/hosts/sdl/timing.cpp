@@ -89,7 +89,7 @@ void delay(std::uint16_t ms) {
     tap::wait_ends();
     return;
   }
-  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), ms);
+  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), network_sleep_ms(ms));
   const pause_moves_deadline paused_time_does_not_count(deadline);
   network_wait_begins(ms, deadline);
   const bool window = window_open();
