@@ -32,6 +32,10 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr const char* play_path = "/play";
+// The room's code rides in the query whenever it is known, so that a proxy in front of
+// several servers sends the connection to the one the code names (the server itself
+// ignores the query).
+constexpr const char* room_query = "?room=";
 // Own relayed messages kept for a resume: some 20 s of promises, more than a cut may
 // last before the other side stops waiting.
 constexpr std::size_t kept_for_resume = 4096;
@@ -123,6 +127,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
 
   // The room, once welcomed.
   bool welcomed = false;
+  std::string room_code;  // from the WELCOME
   seat mine = seat::host;
   std::uint64_t token = 0;
   std::uint32_t own_seq = 0;
@@ -211,7 +216,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
     socket->set_option(t);
     socket->read_message_max(max_message_bytes);
     socket->binary(true);
-    socket->async_handshake(where.host, play_path, [self, gen](beast::error_code ec) {
+    socket->async_handshake(where.host, target(), [self, gen](beast::error_code ec) {
       if (gen != self->generation || self->closing) return;
       if (ec)
         return self->connect_failed("the server at " + self->where.text() + " does not take network games (" +
@@ -227,6 +232,12 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
       self->write_now(std::vector<std::uint8_t>(b.bytes.begin(), b.bytes.begin() + static_cast<long>(b.size)));
       self->read(gen);
     });
+  }
+
+  // The path asked for: the code known best so far (the WELCOME's, else the one asked).
+  std::string target() const {
+    const std::string code = !room_code.empty() ? room_code : std::string(first.name.view());
+    return code.empty() ? std::string(play_path) : std::string(play_path) + room_query + code;
   }
 
   void connect_failed(std::string why) {
@@ -319,6 +330,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
           return false;
         }
         welcomed = true;
+        room_code = std::string(m.welcome.code.view());
         mine = m.welcome.seat;
         token = m.welcome.token;
         e.what = connection_event::kind::welcomed;
