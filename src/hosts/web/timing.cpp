@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include "hosts/web/backend_state.h"
+#include "hosts/web/network_play.h"
 
 namespace pc::web {
 namespace {
@@ -39,6 +40,7 @@ void delay(std::uint16_t ms) {
   using namespace pc::web;
   double now = now_ms();
   double deadline = static_cast<double>(pc::detail::delay_deadline(the_pace, to_us(now), ms)) / 1000.0;
+  network_wait_begins(ms, to_us(deadline));
   if (deadline > now) {
     // The timer is set to the nearest whole millisecond: a little early is on time,
     // more is waited out.
@@ -49,6 +51,7 @@ void delay(std::uint16_t ms) {
   }
   pc::detail::delay_ended(the_pace, to_us(deadline));
   game_resumed();
+  network_wait_ends();
 }
 
 }  // namespace pc

@@ -4,10 +4,16 @@
 # Emscripten ports (the host uses no SDL).
 set(SK_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB SK_WEB_SOURCES CONFIGURE_DEPENDS ${SK_WEB_DIR}/*.cpp)
+# Network play: the same messages, checked reader, lockstep and glue as the window's;
+# only the transport is the page's own (net_connection.cpp over the browser's WebSocket).
+file(GLOB SK_WEB_NET_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/net/*.cpp)
+list(REMOVE_ITEM SK_WEB_NET_SOURCES ${PROJECT_SOURCE_DIR}/src/net/connection.cpp)
+add_library(sk_web_net STATIC ${SK_WEB_NET_SOURCES})
+target_link_libraries(sk_web_net PUBLIC sk_pc)
 add_executable(sk_web ${PROJECT_SOURCE_DIR}/src/programs/web_main.cpp ${SK_WEB_SOURCES})
-target_link_libraries(sk_web PRIVATE sk_game sk_pc)
+target_link_libraries(sk_web PRIVATE sk_game sk_pc sk_replay sk_web_net)
 set_target_properties(sk_web PROPERTIES OUTPUT_NAME index SUFFIX .js
-  LINK_DEPENDS "${SK_WEB_DIR}/page.js;${SK_WEB_DIR}/web_library.js")
+  LINK_DEPENDS "${SK_WEB_DIR}/page.js;${SK_WEB_DIR}/web_library.js;${SK_WEB_DIR}/page_net.js;${SK_WEB_DIR}/net_library.js")
 # The page itself is a plain file beside them.
 configure_file(${SK_WEB_DIR}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
 target_link_options(sk_web PRIVATE
@@ -25,7 +31,9 @@ target_link_options(sk_web PRIVATE
   -sTOTAL_STACK=256KB
   "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\"]"
   "SHELL:--pre-js ${SK_WEB_DIR}/page.js"
-  "SHELL:--js-library ${SK_WEB_DIR}/web_library.js")
+  "SHELL:--pre-js ${SK_WEB_DIR}/page_net.js"
+  "SHELL:--js-library ${SK_WEB_DIR}/web_library.js"
+  "SHELL:--js-library ${SK_WEB_DIR}/net_library.js")
 
 # Installable and offline: the web app manifest, the service worker that keeps the
 # page's own files, and the icons, drawn by the game's own icon code. The icon tool runs
