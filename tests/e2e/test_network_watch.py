@@ -56,9 +56,21 @@ def still_arenas(players, watchers=(), seen=None):
                     all(arena_drawn(s) for s in now):
                 if all(same(now[0], s) for s in now[1:]):
                     return now
-                differing = now  # one side held up a moment by the other's promise: read again
+                if not all(one_tick_apart(now[0], s) for s in now[1:]):
+                    differing = now
+                # One side a tick behind, held up a moment by the other's promise: read again.
             previous = now
     raise sklib.TestFailure("no crash seen on every screen")
+
+
+def one_tick_apart(a, b):
+    """Two arenas alike but for the heads of one tick: at most two pixels, each of a
+    trail's colour on one and black on the other, all on the same side."""
+    pa, pb = a.game_pixels(), b.game_pixels()
+    apart = [(ra[x], rb[x]) for ra, rb in zip(pa, pb) for x in range(len(ra)) if ra[x] != rb[x]]
+    if not apart or len(apart) > 2:
+        return not apart
+    return all(x == 0 and y in (GREEN, BLUE) for x, y in apart) or all(y == 0 and x in (GREEN, BLUE) for x, y in apart)
 
 
 def raw_window(player):
