@@ -527,7 +527,7 @@ int marked_speed(window_reader& r) {
 // From the menu's defaults (speed 3, both human, medium arena, medium obstacles,
 // slowing points on). Obstacles and slowing points off: an obstacle may be drawn over a
 // trail, and a slowed player skips ticks, and either would spoil the count of ticks.
-void set_up(window_reader& r, int speed, int mode, int arena) {
+bool set_up(window_reader& r, int speed, int mode, int arena) {
   menu_key(r, XK_4, (speed - 3 + 5) % 5);
   menu_key(r, XK_Return, (mode - 1 + 4) % 4);
   menu_key(r, XK_2, (arena - 2 + 3) % 3);
@@ -536,14 +536,15 @@ void set_up(window_reader& r, int speed, int mode, int arena) {
   // A lost key would measure another speed's pace (half of it, one speed down).
   for (int tries = 0; tries < 10; ++tries) {
     const int marked = marked_speed(r);
-    if (marked == speed) return;
+    if (marked == speed) return true;
     if (marked == 0) {
       sleep_s(0.3);
       continue;
     }
     menu_key(r, XK_4);
   }
-  std::printf("  the menu does not show speed %d\n", speed);
+  std::printf("  the menu does not show speed %d: not measured\n", speed);
+  return false;
 }
 
 struct session {
@@ -567,10 +568,17 @@ struct session {
       return;
     }
     if (fullscreen) {
-      reader.key(XK_Return, XK_Alt_L);
-      sleep_s(1.0);
       reader.sharp = true;
-      reader.fit();
+      const int screen_w = DisplayWidth(dpy, DefaultScreen(dpy)), screen_h = DisplayHeight(dpy, DefaultScreen(dpy));
+      for (int tries = 0; tries < 3 && !(reader.width == screen_w && reader.height == screen_h); ++tries) {
+        reader.key(XK_Return, XK_Alt_L);
+        sleep_s(1.0);
+        reader.fit();
+      }
+      if (reader.width != screen_w || reader.height != screen_h) {
+        std::printf("  the window did not go full screen: not measured\n");
+        return;
+      }
       reader.focus();
     }
     sleep_s(0.3);
@@ -658,7 +666,7 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
   session s(dpy, sk, fullscreen);
   if (!s.ok) return;
   window_reader& r = s.reader;
-  set_up(r, speed, 4, 3);
+  if (!set_up(r, speed, 4, 3)) return;
   r.key(XK_space);
   sleep_s(0.5);
   std::vector<sample> samples;
@@ -766,7 +774,7 @@ void measure_keys(Display* dpy, const std::string& sk, bool fullscreen, int spee
   session s(dpy, sk, fullscreen);
   if (!s.ok) return;
   window_reader& r = s.reader;
-  set_up(r, speed, 2, 3);  // blue by the keys, green by the computer
+  if (!set_up(r, speed, 2, 3)) return;  // blue by the keys, green by the computer
   r.key(XK_space);
   sleep_s(0.6);
   const double d = tick_ms(speed) / 1000.0;
@@ -962,7 +970,7 @@ void measure_idle(Display* dpy, const std::string& sk, bool fullscreen, double s
   sleep_s(1.0);
   report_idle("menu waiting for a key", s.prog.pid, seconds);
   // A demonstration at full speed in the small arena, to its winner's screen.
-  set_up(r, 5, 4, 1);
+  if (!set_up(r, 5, 4, 1)) return;
   r.key(XK_space);
   // The winner's screen: the same picture for longer than any crash message, tone or pause.
   std::vector<std::uint8_t> last;

@@ -222,10 +222,17 @@ void outtextxy(int x, int y, const char* text) {
       const unsigned bits = glyph[row];
       if (bits == 0) continue;
       inked = true;
-      for (int col = 0; col < 8; ++col) {
-        // Only the set pixels are drawn: what lies between the strokes stays.
-        if (bits & (0x80u >> col))
-          detail::fill_rect(x + col * n, y + row * n, x + col * n + n - 1, y + row * n + n - 1, c);
+      // Only the set pixels are drawn: what lies between the strokes stays. A run of
+      // them is one rectangle.
+      for (int col = 0; col < 8;) {
+        if (!(bits & (0x80u >> col))) {
+          ++col;
+          continue;
+        }
+        int end = col + 1;
+        while (end < 8 && (bits & (0x80u >> end))) ++end;
+        detail::fill_rect(x + col * n, y + row * n, x + end * n - 1, y + row * n + n - 1, c);
+        col = end;
       }
     }
     if (inked) detail::note_page_change(x, y, x + 8 * n - 1, y + 8 * n - 1);

@@ -25,6 +25,8 @@ struct pace {
 std::uint64_t game_time(pace& p, std::uint64_t now_us);
 // delay(ms) called at `now_us`: when it ends.
 std::uint64_t delay_deadline(pace& p, std::uint64_t now_us, std::uint16_t ms);
+// The same for a wait of `length_us` (a playback watched faster or slower).
+std::uint64_t wait_deadline(pace& p, std::uint64_t now_us, std::uint64_t length_us);
 // The delay that was to end at `deadline_us` is over (however late the host woke).
 void delay_ended(pace& p, std::uint64_t deadline_us);
 // A wait that is no part of the pace (a key wait, a hidden page): start afresh.

@@ -151,7 +151,7 @@ bool network_wait_at_once(std::uint16_t ms) {
 
 std::uint16_t network_sleep_ms(std::uint16_t ms) {
   if (!on || !net::watcher_hurries(ms)) return ms;
-  return static_cast<std::uint16_t>(ms / 2);
+  return static_cast<std::uint16_t>(ms - ms / 2);
 }
 
 bool network_catching_up() { return on && net::catching_up(); }
@@ -202,7 +202,17 @@ std::uint64_t network_now_ms() { return net::game_time(); }
 
 long network_time() { return net::clock_seconds(); }
 
+namespace {
+std::string title_detail;
+}  // namespace
+
+void show_in_title(const std::string& detail) {
+  title_detail = detail;
+  if (win.window) SDL_SetWindowTitle(win.window, window_title().c_str());
+}
+
 std::string window_title() {
+  if (!title_detail.empty()) return std::string(game_title) + " - " + title_detail;
   if (!on) return game_title;
   return std::string(game_title) + " - " + net::status_text();
 }

@@ -24,6 +24,7 @@
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/notices.h"
 #include "pc/square_wave.h"
+#include "pc/tap_point.h"
 #include "pc/stream_clock.h"
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/window.h"
@@ -377,7 +378,11 @@ audio_stats audio_statistics() {
 
 namespace pc {
 
-void sound(std::uint16_t f) { detail::note_change(detail::after_sound(detail::game_speaker, f)); }
+void sound(std::uint16_t f) {
+  // A playback watched at another pace is silent: a tone at 64x would be noise.
+  if (!tap::tones_heard()) return detail::note_change(detail::after_nosound(detail::game_speaker));
+  detail::note_change(detail::after_sound(detail::game_speaker, f));
+}
 
 void nosound() { detail::note_change(detail::after_nosound(detail::game_speaker)); }
 

@@ -89,7 +89,13 @@ void delay(std::uint16_t ms) {
     tap::wait_ends();
     return;
   }
-  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), network_sleep_ms(ms));
+  const std::uint64_t length_us = tap::wait_us(network_sleep_ms(ms));
+  // A playback seeking, or watched as fast as it goes (a network game's waits all count).
+  if (length_us == 0 && !network_on()) {
+    tap::wait_ends();
+    return;
+  }
+  std::uint64_t deadline = detail::wait_deadline(the_pace, now_us(), length_us);
   const pause_moves_deadline paused_time_does_not_count(deadline);
   network_wait_begins(ms, deadline);
   const bool window = window_open();
