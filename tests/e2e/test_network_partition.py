@@ -24,8 +24,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
 import netlib  # noqa: E402
 import netns_link  # noqa: E402
-from test_network_play import (GREEN, BLUE, MOST_ROUNDS, WINNING_SCORE, Player, arena_drawn,  # noqa: E402
-                               menu_stripes, message_shown, trail)
+from test_network_play import (GREEN, BLUE, MOST_ROUNDS, Player, menu_stripes, trail,  # noqa: E402
+                               winner_shown)
 from test_network_watch import play_round  # noqa: E402
 
 SKIPPED = 77
@@ -146,16 +146,27 @@ def main(sk_path):
                                      what="the guest back in its room")
 
                 def the_match_ends_alike():
-                    while max(state["score"].values()) < WINNING_SCORE and state["round"] < MOST_ROUNDS:
+                    # Rounds went on while the network was cut (with nobody steering, a
+                    # crash may have scored): the winner's screen, not a count, ends it.
+                    def next_round_or_winner(s):
+                        # A round that runs (the fifth point's stands on its first tick).
+                        return (len(trail(s, GREEN)) >= 5 and len(trail(s, BLUE)) >= 5) or winner_shown(s)
+
+                    while state["round"] < MOST_ROUNDS + 2:
+                        shot = host.sk.wait_for_screen(host.win, next_round_or_winner, timeout=20,
+                                                       what="a round or the winner")
+                        if winner_shown(shot):
+                            time.sleep(0.5)  # not a moment between two rounds: it stands
+                            again = host.shot()
+                            if winner_shown(again) and again.game_pixels() == shot.game_pixels():
+                                break
+                            continue
                         a_round()
-                    if max(state["score"].values()) < WINNING_SCORE:
-                        raise sklib.TestFailure("no winner: %s" % state["score"])
                     if state["compared"] < 2:
                         raise sklib.TestFailure("only %d crashes were compared standing still" % state["compared"])
-                    print("    %d crashes compared standing still, scores %s" % (state["compared"], state["score"]))
+                    print("    %d crashes compared standing still, points seen %s" % (state["compared"], state["score"]))
                     for p in (host, guest):
-                        p.sk.wait_for_screen(p.win, lambda s: not arena_drawn(s) and not message_shown(s),
-                                             timeout=15, what="the winner's screen")
+                        p.sk.wait_for_screen(p.win, winner_shown, timeout=15, what="the winner's screen")
                     host.key("Return")
                     for p in (host, guest):
                         p.sk.wait_for_screen(p.win, menu_stripes, timeout=10, what="the menu again")

@@ -97,6 +97,19 @@ def shows_soon(player, shot, seconds, seen=()):
     return False
 
 
+def settled_message(p):
+    """The crash message once it stands whole (it may still be coming on a screen that
+    follows a little behind)."""
+    shot = p.sk.wait_for_screen(p.win, message_shown, timeout=10, what="the crash message")
+    for _ in range(10):
+        time.sleep(0.1)
+        again = p.shot()
+        if not message_shown(again) or unchanged(again, shot):
+            return shot
+        shot = again
+    return shot
+
+
 def play_round(host, guest, number, watchers=(), watcher_keys=None):
     """One round: the host turns green up, the guest blue; the crash compared on the
     players' screens and the watchers'. The colour that scored, and whether the crash was
@@ -125,8 +138,10 @@ def play_round(host, guest, number, watchers=(), watcher_keys=None):
                 w.shot().save_ppm(os.path.join(tempfile.gettempdir(), "sk-watch-watcher.ppm"))
                 raise sklib.TestFailure("the watcher's window did not show crash %d as the players saw it" % number)
         compared = turned(trail(still[0], GREEN)) and turned(trail(still[0], BLUE))
-    m = [p.sk.wait_for_screen(p.win, message_shown, timeout=10, what="the crash message") for p in everyone]
+    m = [settled_message(p) for p in everyone]
     if not all(same(m[0], x) for x in m[1:]) or len({crashed_colour(x) for x in m}) != 1:
+        for i, shot in enumerate(m):
+            shot.save_ppm(os.path.join(tempfile.gettempdir(), "sk-net-message%d.ppm" % i))
         raise sklib.TestFailure("the crash messages differ at crash %d" % number)
     return (BLUE if crashed_colour(m[0]) == GREEN else GREEN), compared
 
