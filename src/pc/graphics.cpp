@@ -218,6 +218,19 @@ void outtextxy(int x, int y, const char* text) {
     if (x + 8 * n <= 0) continue;
     const std::uint8_t* glyph = detail::font_8x8[static_cast<unsigned char>(text[i])];
     bool inked = false;
+    if (n == 1 && x >= 0 && x + 8 <= p.width && y >= 0 && y + 8 <= p.height) {
+      // Most text: a glyph of 8 x 8 wholly on the page, its set pixels put in as they are.
+      for (int row = 0; row < 8; ++row) {
+        const unsigned bits = glyph[row];
+        if (bits == 0) continue;
+        inked = true;
+        std::uint8_t* line = &p.pixels[y + row][x];
+        for (int col = 0; col < 8; ++col)
+          if (bits & (0x80u >> col)) line[col] = c;
+      }
+      if (inked) detail::note_page_change(x, y, x + 7, y + 7);
+      continue;
+    }
     for (int row = 0; row < 8; ++row) {
       const unsigned bits = glyph[row];
       if (bits == 0) continue;

@@ -337,10 +337,19 @@ bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
     error = S_ISDIR(st.st_mode) ? "a directory, not a recording" : "not a regular file, so not a recording";
     return false;
   }
-  // One byte more than a recording may hold tells a file that is too large.
-  bytes.resize(max_file_bytes + 1);
+  // One byte more than a recording may hold tells a file that is too large. The
+  // buffer starts at the file's size (and a byte), not at the most a file may hold:
+  // filling 16 MB would take longer than playing most recordings; it grows if the
+  // file does while it is read.
+  const std::size_t limit = max_file_bytes + 1;
+  const auto size_now = static_cast<std::size_t>(st.st_size);
+  bytes.resize(size_now < limit ? size_now + 1 : limit);
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() == limit) break;
+      bytes.resize(bytes.size() * 2 < limit ? bytes.size() * 2 : limit);
+    }
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -4,12 +4,15 @@
 position read from the window's title:
 
 - the title says the match, the round, the game's time and the speed, and goes on as
-  the recording plays; + and - change the speed it says;
+  the recording plays; + and - change the speed it says, and the pace: at 1/4x the
+  game's time goes on at a quarter of the clock's at most, at 16x 16 s pass in well
+  under 4 s;
 - PageDown goes to the next round, PageUp back to the one before, Home to the start,
   N to the next match, Right and Left 10 s of the game's time on and back;
 - after seeks back and on, N past the last match ends on the recording's last screen,
   read back pixel for pixel: the very screen whose hash `sk --replay FILE --fast`
   prints; PageUp there goes back (a playback from the start) and on to the same end;
+- Pause holds it (title and screen stay), a key lets it go on;
 - --match 2 starts at match 2; a match the file does not hold is refused (exit 2);
 - Escape ends the program with exit code 0.
 
@@ -134,6 +137,50 @@ def main(sk_path):
             if code != 0:
                 raise sklib.TestFailure("exit code %d after Escape" % code)
 
+    def the_speed_sets_the_pace():
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, args=["--replay", RECORDING]) as sk:
+            win = sk.window(timeout=15, title="^STEZKOVKA")
+            until(sk, win, lambda p: p.match == 1 and p.round >= 1, "match 1 begins")
+            sk.key(win, "minus", "minus")
+            start = until(sk, win, lambda p: p.speed == "1/4x", "- twice: 1/4x")
+            began = time.monotonic()
+            time.sleep(4.5)
+            slow = title(sk, win)
+            # A quarter of the pace at most: the game's time can only lag behind it.
+            wall = time.monotonic() - began
+            slow_seconds = slow.seconds - start.seconds
+            if slow_seconds > wall / 4 + 1:
+                raise sklib.TestFailure("at 1/4x the game's time went from %r to %r in %.1f s" % (start, slow, wall))
+            slow_wall = wall
+            sk.key(win, *["plus"] * 6)
+            start = until(sk, win, lambda p: p.speed == "16x", "+ six times: 16x")
+            began = time.monotonic()
+            fast = until(sk, win, lambda p: p.seconds >= start.seconds + 16, "16 s of the game's time at 16x")
+            wall = time.monotonic() - began
+            # A loaded machine may lag behind the pace, not by four times.
+            if wall > 4.0:
+                raise sklib.TestFailure("at 16x 16 s of the game's time took %.1f s (%r to %r)" % (wall, start, fast))
+            print("     1/4x: %d s of the game's time in %.1f s; 16x: 16 s in %.2f s" % (slow_seconds, slow_wall, wall),
+                  flush=True)
+            sk.key(win, "Escape")
+            sk.wait(timeout=10)
+
+    def pause_holds_it():
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, args=["--replay", RECORDING]) as sk:
+            win = sk.window(timeout=15, title="^STEZKOVKA")
+            until(sk, win, lambda p: p.match == 1 and p.round >= 1, "match 1 begins")
+            sk.key(win, "Pause")
+            time.sleep(0.5)
+            held = title(sk, win)
+            screen = sklib.page_hash(sk.screenshot(win))
+            time.sleep(2.5)
+            if title(sk, win).text != held.text or sklib.page_hash(sk.screenshot(win)) != screen:
+                raise sklib.TestFailure("the playback went on in the pause: %r, then %r" % (held, title(sk, win)))
+            sk.key(win, "space")  # ends the pause, and is swallowed
+            until(sk, win, lambda p: p.seconds > held.seconds, "the playback goes on after the pause")
+            sk.key(win, "Escape")
+            sk.wait(timeout=10)
+
     def match_2_first():
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False,
                                          args=["--replay", RECORDING, "--match", "2"]) as sk:
@@ -151,6 +198,8 @@ def main(sk_path):
     results.check("--fast's last screen", the_last_screen_of_fast)
     if "end" in state:
         results.check("the watching keys move about and the title follows", keys_move_about_and_the_title_follows)
+    results.check("the speed sets the pace", the_speed_sets_the_pace)
+    results.check("Pause holds the playback, a key goes on", pause_holds_it)
     results.check("--match 2 starts at match 2, --match 3 of 2 is refused", match_2_first)
     return results.finish()
 

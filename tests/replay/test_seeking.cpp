@@ -12,6 +12,7 @@
 #include "replay/screen_hash.h"
 #include "replay/session.h"
 #include "replay/state_hash.h"
+#include "pc/tap_point.h"
 #include "replay_support.h"
 
 namespace {
@@ -208,6 +209,30 @@ TEST(Seeking, right_and_left_land_on_the_first_wait_ten_seconds_on_or_back) {
       EXPECT_EQ(got[k + 1].screen, wants[k].screen) << what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Watching, the_tones_sound_only_at_the_recordings_own_pace) {
+  const loaded l = load("sound-on-off.skr");
+  std::vector<bool> heard;
+  const action keys[] = {action::faster, action::slower, action::slower, action::faster, action::next_round};
+  std::size_t next = 0;
+  try {
+    replay::play_watched(l.bytes, l.sum, [&] {
+      heard.push_back(pc::tap::tones_heard());
+      if (next == std::size(keys)) throw arrived{};
+      replay::watch(keys[next++]);
+    });
+  } catch (const arrived&) {
+  }
+  replay::reset();
+  // 1x, 2x, 1x, 1/2x, 1x, and 1x again once the seek to the next round is over.
+  const std::vector<bool> want = {true, false, true, false, true, true};
+  EXPECT_EQ(heard, want);
+  EXPECT_TRUE(pc::tap::tones_heard()) << "without a playback the tones sound";
 }
 
 }  // namespace
