@@ -11,7 +11,7 @@ var SkOwnWay = (function () {
   var SETTINGS = 'stezkovka.settings';  // {language, remember, green_up, ...}
   var KEPT = 'stezkovka.kept';          // what remember keeps: the menu's choices
   var KEYS = ['green_up', 'green_down', 'green_left', 'green_right', 'blue_up', 'blue_down', 'blue_left', 'blue_right'];
-  var LANGUAGES = [['cs', 'Cestina'], ['en', 'English']];
+  var LANGUAGES = [['cs', 'CS', 'Cestina'], ['en', 'EN', 'English']];
   var NAME = /^[a-z_]{1,16}$/;
   var VALUE = /^[A-Za-z0-9]{1,8}$/;
   var params = new URLSearchParams(location.search);
@@ -194,6 +194,7 @@ var SkOwnWay = (function () {
       var o = document.createElement('option');
       o.value = l[0];
       o.textContent = l[1];
+      o.title = l[2];
       select.appendChild(o);
     });
     select.value = way.language();
@@ -208,7 +209,10 @@ var SkOwnWay = (function () {
     line.style.cssText = 'color:#5f5;white-space:nowrap;overflow:hidden;text-overflow:ellipsis;max-width:50%';
     bar.appendChild(line);
     var style = document.createElement('style');
-    style.textContent = '#sk-session[data-failed]{color:#f55}';
+    // The bar's controls stay on one line; on a narrow bar the last are cut off, never
+    // laid over the picture.
+    style.textContent = '#sk-session[data-failed]{color:#f55}' +
+      '#sk-bar{overflow:hidden}#sk-bar>button,#sk-bar>select{white-space:nowrap;flex-shrink:0}';
     document.head.appendChild(style);
     if (said.length) line.textContent = said.join(' | ');
   }

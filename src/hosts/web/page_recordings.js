@@ -297,7 +297,7 @@ var SkSession = (function () {
     var bar = document.getElementById('sk-bar');
     if (!bar) return;
     var before = document.getElementById('sk-notice');
-    var get = SkOwnWay.button(T('Stahnout zaznam', 'Download recording'),
+    var get = SkOwnWay.button(T('Stahnout', 'Download'),
       T('Posledni zaznam jako soubor .skr', 'The newest recording as a .skr file'), 'sk-download');
     get.addEventListener('click', function () { get.blur(); download(); });
     bar.insertBefore(get, before);
@@ -308,7 +308,7 @@ var SkSession = (function () {
     chooser.hidden = true;
     chooser.addEventListener('change', function () { open(chooser.files && chooser.files[0]); });
     bar.appendChild(chooser);
-    var openButton = SkOwnWay.button(T('Otevrit zaznam', 'Open recording'),
+    var openButton = SkOwnWay.button(T('Otevrit', 'Open'),
       T('Prehrat soubor .skr (nebo ho sem pretahnete)', 'Play a .skr file (or drop it here)'), 'sk-open');
     openButton.addEventListener('click', function () { openButton.blur(); chooser.click(); });
     bar.insertBefore(openButton, before);
