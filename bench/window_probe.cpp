@@ -229,10 +229,24 @@ view_rect fit_screen(int w, int h) {
   return {(w - vw) / 2, (h - vh) / 2, vw, vh};
 }
 
+// Where the page stands when it fills the largest 4:3 box (full screen's default).
+view_rect sharp_box(int w, int h) {
+  int vw, vh;
+  if (w * 3 >= h * 4) {
+    vh = h - h % 3;
+    vw = vh * 4 / 3;
+  } else {
+    vw = w - w % 4;
+    vh = vw * 3 / 4;
+  }
+  return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
 struct window_reader {
   Display* dpy = nullptr;
   Window win = 0;
   int width = 0, height = 0;
+  bool sharp = false;  // full screen: the page fills the screen, read at each pixel's middle
   view_rect view{};
   XShmSegmentInfo shm{}, part_shm{};
   XImage* full = nullptr;
@@ -310,7 +324,7 @@ struct window_reader {
     release();
     width = a.width;
     height = a.height;
-    view = fit_screen(width, height);
+    view = sharp ? sharp_box(width, height) : fit_screen(width, height);
     full = shared_image(a, shm);
     part = shared_image(a, part_shm);
     if (!full || !part) return false;
@@ -483,11 +497,31 @@ bool wait_for(const std::function<bool()>& ok, double timeout) {
 }
 
 // A menu key, then time for its beep and the redraw (keys during the beep are dropped).
+// A key that comes while the menu beeps is dropped: keys well apart.
 void menu_key(window_reader& r, KeySym k, int times = 1) {
   for (int i = 0; i < times; ++i) {
     r.key(k);
-    sleep_s(0.12);
+    sleep_s(0.3);
   }
+}
+
+// The speed the menu marks (1 to 5, in the marked colour on its row), or 0 when it
+// cannot tell.
+int marked_speed(window_reader& r) {
+  constexpr int row_y = 52 * 4;
+  constexpr int starts[] = {36 * 6, 47 * 6, 56 * 6, 66 * 6, 76 * 6, 640};
+  if (!r.read()) return 0;
+  int found = 0;
+  for (int i = 0; i < 5; ++i) {
+    bool marked = false;
+    for (int gy = row_y; gy < row_y + 8 && !marked; ++gy)
+      for (int gx = starts[i]; gx < starts[i + 1] - 6 && !marked; ++gx) marked = r.pixel(gx, gy) == 13;
+    if (marked) {
+      if (found) return 0;
+      found = i + 1;
+    }
+  }
+  return found;
 }
 
 // From the menu's defaults (speed 3, both human, medium arena, medium obstacles,
@@ -499,6 +533,17 @@ void set_up(window_reader& r, int speed, int mode, int arena) {
   menu_key(r, XK_2, (arena - 2 + 3) % 3);
   menu_key(r, XK_3, 3);
   menu_key(r, XK_5);
+  // A lost key would measure another speed's pace (half of it, one speed down).
+  for (int tries = 0; tries < 10; ++tries) {
+    const int marked = marked_speed(r);
+    if (marked == speed) return;
+    if (marked == 0) {
+      sleep_s(0.3);
+      continue;
+    }
+    menu_key(r, XK_4);
+  }
+  std::printf("  the menu does not show speed %d\n", speed);
 }
 
 struct session {
@@ -524,6 +569,7 @@ struct session {
     if (fullscreen) {
       reader.key(XK_Return, XK_Alt_L);
       sleep_s(1.0);
+      reader.sharp = true;
       reader.fit();
       reader.focus();
     }

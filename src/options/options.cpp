@@ -180,6 +180,7 @@ std::string usage_text() {
          "  --window          start in a window (the default)\n"
          "  --scale N         open the window at N whole multiples of the page (1 to 16),\n"
          "                    or 'fit': the screen's largest 4:3 size, sharp between multiples\n"
+         "                    (full screen is fit unless N is given)\n"
          "  --nosound         open no audio device; every tone keeps its time in silence\n"
          "  --console=WHERE   where the DOS text console shows: terminal or window\n"
          "                    (the default: the terminal, or the window when there is none)\n"

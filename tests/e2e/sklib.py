@@ -76,17 +76,31 @@ def fit_screen(out_w, out_h):
     return (out_w - w) // 2, (out_h - h) // 2, w, h
 
 
+def sharp_box(out_w, out_h):
+    """Where the page stands when it fills the screen's largest 4:3 box (--scale fit, and
+    full screen by default): whole 4:3 steps, centred."""
+    if out_w * 3 >= out_h * 4:
+        h = out_h - out_h % 3
+        w = h * 4 // 3
+    else:
+        w = out_w - out_w % 4
+        h = w * 3 // 4
+    return (out_w - w) // 2, (out_h - h) // 2, w, h
+
+
 class Screenshot:
-    """A window's content, and read back as game pixels (palette indices).
+    """A window's content, and read back as game pixels (palette indices): each game
+    pixel is read at the middle of its block, which is exact in whole multiples and in
+    sharp scaling of 2x and more.
 
     Pixels are decoded from the dump only when asked for, so taking one is quick."""
 
-    def __init__(self, image, page_height=480):
+    def __init__(self, image, page_height=480, sharp=False):
         self.image = image
         self.width = image.width
         self.height = image.height
         self.page_height = page_height
-        self.view = fit_screen(self.width, self.height)
+        self.view = (sharp_box if sharp else fit_screen)(self.width, self.height)
 
     def window_rgb(self, x, y):
         return self.image.rgb(x, y)
@@ -477,20 +491,21 @@ class Sk:
                 h = int(line.split()[1])
         return w, h
 
-    def screenshot(self, win, page_height=None):
-        """The window's content now, read back as game pixels."""
+    def screenshot(self, win, page_height=None, sharp=False):
+        """The window's content now, read back as game pixels (`sharp`: the page fills the
+        largest 4:3 box, as in full screen)."""
         if page_height is None:
             page_height = 350 if self.extra_env.get("SK_SCREEN") == "640x350" else 480
         r = subprocess.run(["xwd", "-id", str(win), "-silent"], env=self._x_env(), capture_output=True, timeout=10)
         if r.returncode != 0:
             raise TestFailure("xwd failed: %s" % r.stderr.decode(errors="replace").strip())
-        return Screenshot(XwdImage(r.stdout), page_height)
+        return Screenshot(XwdImage(r.stdout), page_height, sharp)
 
-    def wait_for_screen(self, win, predicate, timeout=10, what="the screen"):
+    def wait_for_screen(self, win, predicate, timeout=10, what="the screen", sharp=False):
         """Screenshots until `predicate(shot)` holds; the shot that matched."""
         def check():
             try:
-                shot = self.screenshot(win)
+                shot = self.screenshot(win, sharp=sharp)
             except TestFailure:
                 return None
             return shot if predicate(shot) else None
@@ -700,11 +715,11 @@ class ShellPane:
     def window(self, timeout=10):
         return Sk.window(self, timeout)
 
-    def screenshot(self, win, page_height=480):
-        return Sk.screenshot(self, win, page_height)
+    def screenshot(self, win, page_height=480, sharp=False):
+        return Sk.screenshot(self, win, page_height, sharp)
 
-    def wait_for_screen(self, win, predicate, timeout=10, what="the screen"):
-        return Sk.wait_for_screen(self, win, predicate, timeout, what)
+    def wait_for_screen(self, win, predicate, timeout=10, what="the screen", sharp=False):
+        return Sk.wait_for_screen(self, win, predicate, timeout, what, sharp)
 
     def key(self, win, *keys):
         subprocess.run(["xdotool", "key", "--window", str(win)] + list(keys), env=self._x_env(),

@@ -142,7 +142,8 @@ def main(sk_path):
                 sklib.wait_until(lambda: sklib.window_geometry(x.display, win) == (0, 0, 1024, 768), 10,
                                  what="the window over the whole 1024x768 screen")
                 expect("_NET_WM_STATE_FULLSCREEN" in wm_state(x.display, win), "not in the full-screen state")
-                sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu")
+                # Full screen fills the screen: the page at 1.6x, sharp.
+                sk.wait_for_screen(win, menu_shown, timeout=15, what="the menu", sharp=True)
                 sk.key(win, "alt+Return")
                 sklib.wait_until(lambda: (sklib.window_geometry(x.display, win) or (0, 0, 0, 0))[2:] == (640, 480), 10,
                                  what="Alt+Enter to give the window its 640x480")

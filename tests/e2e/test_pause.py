@@ -61,7 +61,8 @@ def main(sk_path):
     state = {}
     try:
         with sklib.Xvfb(*SCREEN) as x, WindowManager(x.display), \
-                sklib.Sk(sk_path, x.display, tmux=True, audio_file=capture) as sk:
+                sklib.Sk(sk_path, x.display, tmux=True, audio_file=capture,
+                         args=["--scale", "1"]) as sk:
             run_checks(results, x.display, sk, state)
         audio_checks(results, capture, state)
     except sklib.TestFailure as e:
@@ -121,7 +122,7 @@ def run_checks(results, display, sk, state):
         sk.key(win, "alt+Return")
         sklib.wait_until(lambda: sklib.window_geometry(display, win) == (0, 0) + SCREEN, 10, interval=0.05,
                          what="the window to cover the whole screen")
-        # 1024 x 768 holds the page at scale 1, in the middle: it shows the same page.
+        # Scale 1 asked for holds in full screen too: the page in the middle of 1024 x 768.
         full = sk.wait_for_screen(win, lambda shot: shot.view == (192, 144, 640, 480) and shot.game_pixels()
                                   == before.game_pixels(), timeout=10, what="the paused page in the whole screen")
         sk.key(win, "alt+Return")

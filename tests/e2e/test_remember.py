@@ -65,7 +65,7 @@ def main(sk_path):
                 win = sk.window(timeout=15)
                 sk.wait_for_screen(win, lambda s: menu_stripes(s) and marked(s, SOUND_ROW) == "VYPNUTE" and
                                    marked(s, ARENA_ROW) == "VELKA", timeout=15,
-                                   what="the menu with sound off and the large arena")
+                                   what="the menu with sound off and the large arena", sharp=True)
                 g = sklib.window_geometry(x.display, win)
                 if g != (0, 0) + SCREEN:
                     raise sklib.TestFailure("the window is %s, not full screen" % (g,))

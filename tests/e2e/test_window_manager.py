@@ -8,12 +8,12 @@ screenshots of the whole screen as a player sees it:
 - resized to other shapes the page keeps 4:3, centred, with black bars: 1000 x 500 shows it
   at scale 1; asked for less than 640 x 480 the window stays at least that, so the whole
   page still shows at scale 1;
-- Alt+Enter covers the whole screen with the page at scale 2 and black bars, and Alt+Enter
-  again gives back the window's old size, while a demonstration plays on;
-- with no window manager at all, --fullscreen and Alt+Enter put the page right all the
-  same: the whole screen, the page centred at scale 2, and a centred window between;
-- --scale fit in full screen fills all of a 1600x1200 screen (2.5 pages), sharp: each
-  game pixel's middle in its colour, the edges between smoothed.
+- Alt+Enter covers the whole screen with the page filling it (2.5 pages, sharp), and
+  Alt+Enter again gives back the window's old size, while a demonstration plays on;
+- with no window manager at all, --fullscreen --scale 2 and Alt+Enter put the page right
+  all the same: the whole screen, the page centred at scale 2, and a centred window between;
+- --fullscreen alone fills all of a 1600x1200 screen (2.5 pages), sharp: each game
+  pixel's middle in its colour, the edges between smoothed.
 
 Usage: test_window_manager.py PATH-TO-SK. Exit status 0 when every check passed."""
 
@@ -192,8 +192,25 @@ def stripes_problem(frame, box, scale):
 
 
 def page_shot(frame):
-    """sklib's reading of a frame (for the game-pixel helpers shared with other tests)."""
-    return sklib.Screenshot(frame)
+    """sklib's reading of a frame (for the game-pixel helpers shared with other tests); a
+    frame over the whole screen shows the page filling it."""
+    return sklib.Screenshot(frame, sharp=(frame.x, frame.y, frame.width, frame.height) == (0, 0) + SCREEN)
+
+
+def sharp_problem(frame):
+    """Why the frame is not the page filling the whole screen sharply (each game pixel's
+    middle a palette colour, some edges smoothed), or None."""
+    if (frame.x, frame.y, frame.width, frame.height) != (0, 0) + SCREEN:
+        return "window at %s" % ((frame.x, frame.y, frame.width, frame.height),)
+    for gy in range(480):
+        y = int((gy + 0.5) * SCREEN[1] / 480)
+        row = bytes(frame.rows[y][int((gx + 0.5) * SCREEN[0] / 640)] for gx in range(640))
+        if NOT_PALETTE in row:
+            return "game row %d: the middle of game pixel %d is no palette colour" % (gy, row.index(NOT_PALETTE))
+    soft, _ = not_palette(frame)
+    if soft == 0:
+        return "no smoothed edge anywhere: nearest scaling, not sharp"
+    return None
 
 
 def menu_stripes(frame):
@@ -229,45 +246,31 @@ def main(sk_path):
         results.failed += 1
         print("FAIL setting up: %s" % e, flush=True)
     try:
-        with sklib.Xvfb(*SCREEN) as x, sklib.Sk(sk_path, x.display, tmux=True, args=["--fullscreen"]) as sk:
+        with sklib.Xvfb(*SCREEN) as x, sklib.Sk(sk_path, x.display, tmux=True,
+                                                 args=["--fullscreen", "--scale", "2"]) as sk:
             run_checks_without_wm(results, x.display, sk)
     except sklib.TestFailure as e:
         results.failed += 1
         print("FAIL setting up without a window manager: %s" % e, flush=True)
     try:
-        with sklib.Xvfb(*SCREEN) as x, sklib.Sk(sk_path, x.display, tmux=True,
-                                                 args=["--fullscreen", "--scale", "fit"]) as sk:
+        with sklib.Xvfb(*SCREEN) as x, sklib.Sk(sk_path, x.display, tmux=True, args=["--fullscreen"]) as sk:
             run_fit_checks(results, x.display, sk)
     except sklib.TestFailure as e:
         results.failed += 1
-        print("FAIL setting up --scale fit: %s" % e, flush=True)
+        print("FAIL setting up --fullscreen: %s" % e, flush=True)
     return results.finish()
 
 
 def run_fit_checks(results, display, sk):
-    """--scale fit in full screen: 1600x1200 is 2.5 pages, between whole multiples. The
+    """Full screen with no --scale: 1600x1200 is 2.5 pages, between whole multiples. The
     page fills the whole screen, each game pixel's middle in its own colour, its edges
     smoothed (colours between the palette's), never a pixel doubled or dropped."""
     win = sk.window(timeout=15)
 
     def sharp_page(frame):
-        if (frame.x, frame.y, frame.width, frame.height) != (0, 0) + SCREEN:
-            return "window at %s" % ((frame.x, frame.y, frame.width, frame.height),)
-        page = []
-        for gy in range(480):
-            y = int((gy + 0.5) * SCREEN[1] / 480)
-            row = bytes(frame.rows[y][int((gx + 0.5) * SCREEN[0] / 640)] for gx in range(640))
-            if NOT_PALETTE in row:
-                return "game row %d: the middle of game pixel %d is no palette colour" % (gy, row.index(NOT_PALETTE))
-            page.append(row)
-        if not {9, 15} & set(page[48]):
-            return "no menu stripe at game row 48"
-        soft, _ = not_palette(frame)
-        if soft == 0:
-            return "no smoothed edge anywhere: nearest scaling, not sharp"
-        return None
+        return sharp_problem(frame) or (None if menu_stripes(frame) else "no menu stripe at game row 48")
 
-    results.check("--scale fit, full screen 1600x1200: the page fills it, each pixel's middle exact, edges smoothed",
+    results.check("--fullscreen, 1600x1200: the page fills it, each pixel's middle exact, edges smoothed",
                   lambda: wait_frame_of(display, win, sharp_page, "the sharp page over the whole screen"))
 
 
@@ -492,27 +495,14 @@ def run_checks(results, display, sk):
         g = wait_geometry(win, lambda g: g == (0, 0) + SCREEN, "the window to cover the whole screen")
         if "_NET_WM_STATE_FULLSCREEN" not in wm_state(display, win):
             raise sklib.TestFailure("the window manager does not know it as fullscreen")
-        box = (160, 120, 1280, 960)  # 1600x1200 holds scale 2 at most
 
         def problem(frame):
-            if (frame.x, frame.y, frame.width, frame.height) != (0, 0) + SCREEN:
-                return "frame %s" % ((frame.x, frame.y, frame.width, frame.height),)
-            n, first = not_palette(frame)
-            if n:
-                return "%d pixels in no palette colour, the first at %s" % (n, first)
-            why = bars_problem(frame, box)
-            if why:
-                return why
-            try:
-                page_at_scale(frame, box, 2)
-            except sklib.TestFailure as e:
-                return str(e)
-            return playing(frame, before)
-        frame = wait_frame(win, problem, what="the demonstration at scale 2 in the whole screen")
+            return sharp_problem(frame) or playing(frame, before)
+        frame = wait_frame(win, problem, what="the demonstration filling the whole screen")
         state["full"] = (old, arena(frame))
         print("     fullscreen %s; %d trail pixels" % (g, trail_pixels(page_shot(frame))))
 
-    results.check("Alt+Enter: the whole 1600x1200 screen, page at scale 2 centred, bars black, demo plays",
+    results.check("Alt+Enter: the whole 1600x1200 screen, the page filling it sharply, demo plays",
                   fullscreen)
     if "full" not in state:
         return

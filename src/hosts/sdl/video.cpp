@@ -101,8 +101,8 @@ int window_scale(int asked_scale, int usable_w, int usable_h) {
 bool below_minimum(int w, int h) { return w < min_window_w || h < min_window_h; }
 
 bool sharp_fit_wanted(int asked_scale, bool fullscreen) {
-  (void)fullscreen;  // full screen keeps the whole multiples unless fit is asked for
-  return asked_scale == pc::scale_fit;
+  // A whole scale asked for holds everywhere; unasked, full screen fills the screen.
+  return asked_scale == pc::scale_fit || (fullscreen && asked_scale == 0);
 }
 
 bool open_window(const char*& reason) {

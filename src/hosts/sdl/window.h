@@ -30,8 +30,8 @@ constexpr int min_window_w = 640;
 constexpr int min_window_h = 480;
 bool below_minimum(int w, int h);
 
-// Scale fit (--scale fit, in a window and in full screen): the picture fills the largest
-// 4:3 box, sharp between whole multiples. Pure.
+// Scale fit (--scale fit in a window or full screen, and full screen with no --scale):
+// the picture fills the largest 4:3 box, sharp between whole multiples. Pure.
 bool sharp_fit_wanted(int asked_scale, bool fullscreen);
 
 // What the keyboard and the window have to say to the waits.

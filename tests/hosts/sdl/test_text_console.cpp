@@ -65,7 +65,7 @@ TEST(WindowSize, ScaleAskedOrTheLargestThatFits) {
 TEST(WindowSize, ScaleFitOnlyWhereAsked) {
   EXPECT_TRUE(pc::sdl::sharp_fit_wanted(pc::scale_fit, false));
   EXPECT_TRUE(pc::sdl::sharp_fit_wanted(pc::scale_fit, true));
-  EXPECT_FALSE(pc::sdl::sharp_fit_wanted(0, true)) << "full screen keeps its whole multiples by default";
+  EXPECT_TRUE(pc::sdl::sharp_fit_wanted(0, true)) << "full screen fills the screen by default";
   EXPECT_FALSE(pc::sdl::sharp_fit_wanted(0, false)) << "a window keeps its whole multiples";
   EXPECT_FALSE(pc::sdl::sharp_fit_wanted(2, true)) << "a whole scale asked for holds in full screen too";
 }
