@@ -110,6 +110,12 @@ state_info state_now(state_point point) { return state_source ? state_source(poi
 
 void at_exit() { part::record_program_ends(end_reason::exit); }
 
+// What the game will recall at its start (remember = yes), so that a playback does too.
+bool write_recalled_choices(int fd) {
+  pc::kept_choices c;
+  return !pc::recall_choices(c) || write_whole(fd, encode_choices(c));
+}
+
 }  // namespace
 
 void part::record_program_ends(end_reason reason) {
@@ -154,7 +160,8 @@ bool start_recording(const char* path, int rules_version, const char* game_versi
   }
   file_bytes.store(0);
   if (!write_whole(fd, encode_header(rules_version, game_version)) ||
-      (std::strcmp(sk::texts().code, "cs") != 0 && !write_whole(fd, encode_language(sk::texts().code)))) {
+      (std::strcmp(sk::texts().code, "cs") != 0 && !write_whole(fd, encode_language(sk::texts().code))) ||
+      !write_recalled_choices(fd)) {
     error = std::strerror(errno);
     ::close(fd);
     return false;
@@ -176,6 +183,7 @@ bool start_recording_into(record_sink into, int rules_version, const char* game_
   file_bytes.store(0);
   write_whole(to_sink, encode_header(rules_version, game_version));
   if (std::strcmp(sk::texts().code, "cs") != 0) write_whole(to_sink, encode_language(sk::texts().code));
+  write_recalled_choices(to_sink);
   file_name = "the page's recording";
   pending_polls.store(0);
   file = to_sink;
