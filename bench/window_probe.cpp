@@ -603,7 +603,7 @@ double slope(const std::vector<sample>& s) {
 }
 
 struct round_rate {
-  double seconds, rate;
+  double seconds, rate, rate_all;
 };
 
 // Splits read-backs into stretches of play: the trails only grow within a round, and
@@ -639,7 +639,14 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) 
       if (r[i].t >= start) kept.push_back(r[i]);
     if (kept.size() < 8 || kept.back().t - kept.front().t < 0.5) continue;
     if (kept.back().trails - kept.front().trails < 20) continue;
-    out.push_back({kept.back().t - kept.front().t, slope(kept) / 2.0});
+    // Fitted on the read-backs that saw a new frame: while the display server is busy
+    // (a screenshot holds it) the screen stands still and later read-backs of an old
+    // frame would count the server's stall as the game's.
+    std::vector<sample> fresh;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (i == 0 || kept[i].trails != kept[i - 1].trails) fresh.push_back(kept[i]);
+    const double all_rate = slope(kept) / 2.0;
+    out.push_back({kept.back().t - kept.front().t, fresh.size() >= 8 ? slope(fresh) / 2.0 : all_rate, all_rate});
     if (std::getenv("PROBE_DEBUG"))
       std::fprintf(stderr, "round %.3f..%.3f trails %ld..%ld rate %.2f n %zu\n", kept.front().t, kept.back().t,
                    kept.front().trails, kept.back().trails, out.back().rate, kept.size());
@@ -668,13 +675,15 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
   const usage u1 = usage_of(s.prog.pid);
   const std::vector<round_rate> rounds = rounds_of(samples, std::max(0.25, 5 * tick_ms(speed) / 1000.0));
   const double ideal = 1000.0 / tick_ms(speed);
-  double weighted = 0, time = 0, worst = 1e9;
+  double weighted = 0, weighted_all = 0, time = 0, worst = 1e9;
   for (const auto& x : rounds) {
     weighted += x.rate * x.seconds;
+    weighted_all += x.rate_all * x.seconds;
     time += x.seconds;
     if (x.seconds >= 1.0) worst = std::min(worst, x.rate / ideal);
   }
   const double pace = time > 0 ? weighted / time / ideal : 0;
+  const double pace_all = time > 0 ? weighted_all / time / ideal : 0;
   const bool ok = speed == 5 ? pace >= 0.999 : (pace >= 0.999 && pace <= 1.001);
   std::printf("  pace speed %d (%2d ms), window %d x %d: %.4f of %.1f ticks/s over %zu rounds, %.1f s [%s]; worst round %.4f; "
               "%zu read-backs; CPU %.2f %% of a core (game thread %.2f), %.0f wake-ups/s (game thread %.0f)\n",
@@ -682,8 +691,8 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
               worst < 1e9 ? worst : 0.0, samples.size(), 100 * (u1.cpu_s - u0.cpu_s) / wall,
               100 * (u1.main_cpu_s - u0.main_cpu_s) / wall, static_cast<double>(u1.switches - u0.switches) / wall,
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
-  std::printf("    threads (%% of a core): %s; voluntary wake-ups %.0f/s\n", threads_between(u0, u1, wall).c_str(),
-              static_cast<double>(u1.woken - u0.woken) / wall);
+  std::printf("    threads (%% of a core): %s; voluntary wake-ups %.0f/s; fitted on every read-back %.4f\n",
+              threads_between(u0, u1, wall).c_str(), static_cast<double>(u1.woken - u0.woken) / wall, pace_all);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
 }
 
