@@ -369,10 +369,10 @@ bool read_sized(std::span<const std::uint8_t> file, reader& r, std::size_t pos, 
       e.kind = tag::choices;
       e.skipped = true;
       if (!b.has(pc::kept_choice_count)) break;
-      std::int16_t* v = e.choices.values;
-      for (int i = 0; i < pc::kept_choice_count; ++i) v[i] = static_cast<std::int16_t>(b.byte());
-      if (!in_range(v[0], 0, 1) || !in_range(v[1], 1, max_arena_size) || !in_range(v[2], 1, max_obstacle_level) ||
-          !in_range(v[3], 1, max_speed_level) || !in_range(v[4], 0, 1) || !in_range(v[5], 1, max_control_mode)) {
+      std::int16_t* c = e.choices.values;
+      for (int i = 0; i < pc::kept_choice_count; ++i) c[i] = static_cast<std::int16_t>(b.byte());
+      if (!in_range(c[0], 0, 1) || !in_range(c[1], 1, max_arena_size) || !in_range(c[2], 1, max_obstacle_level) ||
+          !in_range(c[3], 1, max_speed_level) || !in_range(c[4], 0, 1) || !in_range(c[5], 1, max_control_mode)) {
         error = "bad choices record" + at(pos);
         return false;
       }
