@@ -4,8 +4,9 @@
 # Usage: tools/deps.sh play|package|test|web|bench
 set -euo pipefail
 
-# libboost-dev: Beast and Asio, the WebSocket of network play and of sk-server.
-play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libx11-dev libboost-dev)
+# libboost-dev: Beast and Asio, the WebSocket of network play and of sk-server;
+# zlib1g-dev: sk-server --page compresses the page once at its start.
+play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libx11-dev libboost-dev zlib1g-dev)
 # The Debian package: debhelper builds it, dpkg-shlibdeps finds its dependencies, file
 # tells it what to look at.
 package_packages=("${play_packages[@]}" dpkg-dev debhelper file)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "server/connection.h"
 
+#include "server/page_http.h"
+
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -59,6 +61,7 @@ void http_session::on_read(beast::error_code ec) {
     s->start(parser_->release());
     return;
   }
+  if (hub_.page) return serve_page(std::move(stream_), std::move(slot_), request, path, *hub_.page);
   not_found(request.version(), request.method() == http::verb::head);
 }
 

@@ -20,6 +20,7 @@
 
 #include "net/messages.h"
 #include "server/lobby.h"
+#include "server/page_files.h"
 #include "server/room_log.h"
 #include "server/token_bucket.h"
 
@@ -139,6 +140,8 @@ class hub final : public sink {
   client_id next_id() { return ++last_id_; }
   std::size_t connections = 0;  // open TCP connections, counted by connection_slot
   std::unordered_map<std::string, std::size_t> per_address;  // the same, by the client's address
+  // The page's files for plain HTTP requests (--page); nullptr: every other path is 404.
+  const page_files* page = nullptr;
 
   void send(client_id to, std::span<const std::uint8_t> bytes) override;
   void close(client_id c, std::uint16_t code, std::string_view reason) override;

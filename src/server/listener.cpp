@@ -117,6 +117,10 @@ int run(const server_options& o, const std::function<void(const std::string&)>& 
     error = "not a numeric address: " + o.address;
     return 1;
   }
+  // The page is read and compressed once, before anything listens; it outlives the
+  // connections that send it.
+  page_files page;
+  if (!o.page_dir.empty() && !load_page_files(o.page_dir, page, error)) return 1;
   raise_descriptor_limit(o.max_connections);
   // A peer that goes away mid-write is an error code, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -124,6 +128,7 @@ int run(const server_options& o, const std::function<void(const std::string&)>& 
   // operations; they count themselves out of the hub, so the hub outlives that queue.
   auto io = std::make_unique<asio::io_context>(1);
   hub h(*io, o.limits);
+  if (!o.page_dir.empty()) h.page = &page;
   {
     listener l(*io, h, tcp::endpoint(address, o.port), o.max_connections, o.max_per_address, error);
     if (!error.empty()) return 1;

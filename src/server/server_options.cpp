@@ -83,6 +83,13 @@ bool parse_command_line(int argc, const char* const* argv, server_options& o, st
         error = "--listen takes a numeric ADDRESS:PORT (an IPv6 address in brackets), not '" + std::string(v) + "'";
         return false;
       }
+    } else if (arg == "--page") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--page takes the folder of the page's files";
+        return false;
+      }
+      o.page_dir = std::string(v);
     } else if (arg == "--max-connections") {
       if (!number(1, most_connections, n)) return false;
       o.max_connections = n;
@@ -125,6 +132,10 @@ std::string usage_text() {
          "\n"
          "  --listen ADDRESS:PORT    where to listen (default 127.0.0.1:8490; port 0: any free\n"
          "                           port; an IPv6 address in brackets, e.g. [::1]:8490)\n"
+         "  --page FOLDER            also serve the page's files from FOLDER (index.html,\n"
+         "                           index.js, index.wasm, its manifest, service worker and\n"
+         "                           icons; nothing else) on the same port: /?host opens\n"
+         "                           a room in the browser, /?join=CODE joins it\n"
          "  --max-connections N      open connections at most (default 4096)\n"
          "  --max-per-address N      open connections from one address at most (default 0:\n"
          "                           no limit, as behind a proxy; set it when listening on\n"

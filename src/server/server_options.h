@@ -21,6 +21,8 @@ struct server_options {
   // Of them from one address; 0: no such limit (behind a proxy every client is the proxy).
   std::size_t max_per_address = 0;
   lobby_limits limits;
+  // A folder with the page's files to serve beside the WebSocket (--page); empty: none.
+  std::string page_dir;
 };
 
 // The command line over `o`. On a bad option or value: false and a one-line `error`.

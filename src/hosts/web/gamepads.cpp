@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include "hosts/web/backend_state.h"
+#include "hosts/web/network_play.h"
 #include "pc/pad_seats.h"
 
 namespace pc::web {
@@ -37,8 +38,8 @@ int press(int seat, pad_button button) {
     pause_end();  // the key that ends a pause is swallowed
     return 1;
   }
-  const pc::detail::key_list keys = pc::detail::pad_press_keys(keyboard().keys, seat, button);
-  pc::detail::key_push_all(keyboard().keys, keys);
+  const pc::detail::key_list keys = pc::detail::pad_press_keys(keyboard().keys, pad_seat_for(seat), button);
+  type_keys(keys);
   return keys.count > 0 ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "pc/tap_point.h"
 #include "hosts/web/backend_state.h"
 #include "hosts/web/dom_keys.h"
+#include "hosts/web/network_play.h"
 #include "hosts/web/page_js.h"
 
 namespace pc::web {
@@ -23,7 +24,7 @@ std::uint64_t now_us() { return static_cast<std::uint64_t>(now_ms() * 1000.0); }
 
 void run_repeats() {
   const int n = pc::detail::typematic_due(state.repeat, now_us());
-  for (int i = 0; i < n; ++i) pc::detail::key_push_all(state.keys, state.repeat.keys);
+  for (int i = 0; i < n; ++i) type_keys(state.repeat.keys);
 }
 
 void run_break_handler() {
@@ -68,7 +69,7 @@ EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat,
     case pc::detail::pause_key::none: break;
   }
   run_repeats();  // repeats of a key held until now come before the new key
-  pc::detail::key_push_all(state.keys, r.keys);
+  type_keys(r.keys);
   if (r.is_break) {
     state.break_pending = true;
     pc::detail::typematic_press(state.repeat, r.usage, pc::detail::key_list{}, now_us());
@@ -97,6 +98,7 @@ int live_kbhit() {
 }
 
 int live_getch() {
+  if (network_on()) return network_getch();
   bool waited = false;
   for (;;) {
     run_repeats();

@@ -189,6 +189,11 @@ var SkPage = (function () {
     s.wakeUp();
   }
 
+  // A wait that stands for `what` (sk_js_wait's flags: 1 a key, 2 the network) ends now.
+  page.wakeFor = function (what) {
+    if (sleeping && (sleeping.untilKey & what)) wake();
+  };
+
   page.sleep = function (deadline, untilKey, wakeUp) {
     flushSpeaker();
     page.askFrame();

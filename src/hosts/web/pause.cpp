@@ -6,6 +6,8 @@
 #include <emscripten.h>
 
 #include "hosts/web/backend_state.h"
+#include "hosts/web/net_js.h"
+#include "hosts/web/network_play.h"
 #include "hosts/web/page_js.h"
 
 namespace pc::web {
@@ -23,6 +25,7 @@ void pause_start(bool page_hidden) {
   keyboard().repeat.held = false;  // a key held into the pause does not repeat in it
   speaker_hold(true);
   sk_js_paused(1, page_hidden ? 1 : 0);
+  network_paused_here(true);  // in a network game the pause is both sides'
 }
 
 void pause_end() {
@@ -30,13 +33,17 @@ void pause_end() {
   paused = false;
   speaker_hold(false);
   sk_js_paused(0, 0);
+  network_paused_here(false);
 }
 
 double wait_for(double deadline_ms, int until_key) {
   sk_js_wait(deadline_ms, until_key);
   if (!paused) return 0.0;
   const double began = now_ms();
-  while (paused) sk_js_wait(-1.0, 1);
+  while (paused) {
+    sk_js_wait(-1.0, 1 | sk_wait_network);
+    if (network_on() && !network_paused_there()) pause_end();  // the other side went on
+  }
   return now_ms() - began;
 }
 

@@ -7,6 +7,7 @@
 #include "pc/breaks.h"
 #include "pc/process.h"
 #include "hosts/web/backend_state.h"
+#include "hosts/web/network_play.h"
 #include "hosts/web/page_js.h"
 
 namespace pc::web {
@@ -29,7 +30,10 @@ void exit(int code) { web::end_program(code); }
 
 namespace detail {
 
-long backend_time() { return static_cast<long>(std::floor(sk_js_date_ms() / 1000.0)); }
+long backend_time() {
+  if (web::network_on()) return web::network_time();
+  return static_cast<long>(std::floor(sk_js_date_ms() / 1000.0));
+}
 
 }  // namespace detail
 }  // namespace pc

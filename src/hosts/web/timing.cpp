@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include "hosts/web/backend_state.h"
+#include "hosts/web/network_play.h"
 #include "pc/tap_point.h"
 
 namespace pc::web {
@@ -43,6 +44,7 @@ void delay(std::uint16_t ms) {
   tap::wait_begins(wait_clock_ms);
   double now = now_ms();
   double deadline = static_cast<double>(pc::detail::delay_deadline(the_pace, to_us(now), ms)) / 1000.0;
+  network_wait_begins(ms, to_us(deadline));
   if (deadline > now) {
     // The timer is set to the nearest whole millisecond: a little early is on time,
     // more is waited out.
@@ -54,6 +56,7 @@ void delay(std::uint16_t ms) {
   pc::detail::delay_ended(the_pace, to_us(deadline));
   game_resumed();
   tap::wait_ends();
+  network_wait_ends();
 }
 
 }  // namespace pc

@@ -4,16 +4,24 @@
 # Emscripten ports (the host uses no SDL).
 set(SK_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB SK_WEB_SOURCES CONFIGURE_DEPENDS ${SK_WEB_DIR}/*.cpp)
+# Network play: the same messages, checked reader, lockstep and glue as the window's;
+# only the transport is the page's own (net_connection.cpp over the browser's WebSocket).
+file(GLOB SK_WEB_NET_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/net/*.cpp)
+list(REMOVE_ITEM SK_WEB_NET_SOURCES ${PROJECT_SOURCE_DIR}/src/net/connection.cpp)
+add_library(sk_web_net STATIC ${SK_WEB_NET_SOURCES})
+target_link_libraries(sk_web_net PUBLIC sk_pc)
 add_executable(sk_web ${PROJECT_SOURCE_DIR}/src/programs/web_main.cpp ${SK_WEB_SOURCES})
 # The player's own settings are read by sk.conf's own reader (pure code).
 add_library(sk_web_options STATIC ${PROJECT_SOURCE_DIR}/src/options/options.cpp ${PROJECT_SOURCE_DIR}/src/options/own_way.cpp
   ${PROJECT_SOURCE_DIR}/src/options/network_options.cpp ${PROJECT_SOURCE_DIR}/src/options/kept_state.cpp)
 target_link_libraries(sk_web_options PUBLIC sk_game sk_pc)
 # Every session is recorded, and a recording played, by the window's own recorder and player.
-target_link_libraries(sk_web PRIVATE sk_game sk_pc sk_replay_files sk_web_options)
-# The page's scripts, in this order: the page, the player's own way, the recordings.
-set(SK_WEB_PRE_JS ${SK_WEB_DIR}/page.js ${SK_WEB_DIR}/page_own_way.js ${SK_WEB_DIR}/page_recordings.js)
-set(SK_WEB_JS_LIBRARIES ${SK_WEB_DIR}/web_library.js ${SK_WEB_DIR}/page_session_library.js)
+target_link_libraries(sk_web PRIVATE sk_game sk_pc sk_replay_files sk_web_options sk_web_net)
+# The page's scripts, in this order: the page, network play, the player's own way, the
+# recordings.
+set(SK_WEB_PRE_JS ${SK_WEB_DIR}/page.js ${SK_WEB_DIR}/page_net.js ${SK_WEB_DIR}/page_own_way.js
+  ${SK_WEB_DIR}/page_recordings.js)
+set(SK_WEB_JS_LIBRARIES ${SK_WEB_DIR}/web_library.js ${SK_WEB_DIR}/net_library.js ${SK_WEB_DIR}/page_session_library.js)
 set(SK_WEB_LINK_DEPENDS ${SK_WEB_PRE_JS} ${SK_WEB_JS_LIBRARIES})
 set_target_properties(sk_web PROPERTIES OUTPUT_NAME index SUFFIX .js LINK_DEPENDS "${SK_WEB_LINK_DEPENDS}")
 foreach(script ${SK_WEB_PRE_JS})
