@@ -6,7 +6,9 @@
 // trails are counted in read-backs as bench/web_pace.mjs and web_pace_native.py count
 // them (each on its own clock).
 //
-//   node bench/web_net_pace.mjs [PATH-TO-SK=build/test/sk] [SECONDS=10] [DELAYS=1,20]
+//   node bench/web_net_pace.mjs [PATH-TO-SK=build/test/sk] [SECONDS=10] [DELAYS=1,20] [PAGE=host|join]
+//
+// With PAGE=join the window hosts and the page joins.
 //
 // sk-server is taken from beside sk; the page from build/web.
 import path from 'node:path';
@@ -16,6 +18,7 @@ import * as net from '../tests/hosts/web/netplay.mjs';
 const skPath = path.resolve(process.argv[2] || `${sk.root}/build/test/sk`);
 const seconds = Number(process.argv[3] || 10);
 const delays = (process.argv[4] || '1,20').split(',').map(Number);
+const pageHosts = (process.argv[5] || 'host') === 'host';
 const serverPath = path.join(path.dirname(skPath), 'sk-server');
 const fromSpeed3 = { 60: ['4', '4', '4'], 40: ['4', '4', '4', '4'], 20: [], 7: ['4'], 1: ['4', '4'] };
 
@@ -48,9 +51,22 @@ const server = await net.pageServer(serverPath);
 const browser = await sk.browser();
 try {
   for (const delay of delays) {
-    const page = await net.pageSide(browser, server, '?host', 'page');
-    const code = await page.code();
-    const win = await net.nativeSide(skPath, server, 'join', code, 'window');
+    let page, win;
+    if (pageHosts) {
+      page = await net.pageSide(browser, server, '?host', 'page');
+      win = await net.nativeSide(skPath, server, 'join', await page.code(), 'window');
+    } else {
+      const room = `bench-pace-${delay}`;
+      const starting = net.nativeSide(skPath, server, 'host', room, 'window');
+      page = await sk.waitFor(async () => {
+        const p = await net.pageSide(browser, server, `?join=${room}`, 'page');
+        const said = await sk.waitFor(() => p.page.getAttribute('body', 'data-net-said'), 10000, 'the page joining');
+        if (/joined room/.test(said)) return p;
+        await p.close();
+        return null;
+      }, 30000, "the window's room");
+      win = await starting;
+    }
     try {
       await net.waitScreen(page, net.menuStripes, 20000, 'the menu');
       const menuKeys = ['2', '3', '3', '3', '5', ...fromSpeed3[delay], 'Enter', 'Enter', 'Enter'];
@@ -91,7 +107,8 @@ try {
       const title = await page.title();
       for (const [name, samples] of [['page  ', pageSamples], ['window', windowSamples]]) {
         const r = rate(samples);
-        console.log(`${name} (${name.trim() === 'page' ? 'host' : 'guest'}) tick_delay ${delay} ms: ${r.rate.toFixed(1)} ticks/s = ` +
+        const hosting = (name.trim() === 'page') === pageHosts;
+        console.log(`${name} (${hosting ? 'host' : 'guest'}) tick_delay ${delay} ms: ${r.rate.toFixed(1)} ticks/s = ` +
           `${(r.rate / (1000 / delay)).toFixed(4)} of ${1000 / delay} (${r.ticks.toFixed(0)} ticks in ${r.stretches} rounds' ` +
           `stretches, ${(r.ms / 1000).toFixed(1)} s of play)`);
       }

@@ -5,8 +5,9 @@
 // go into a queue that the game's waits read. What the server sends is read by the one
 // checked decoder and the other player's stream checker, as in the window.
 //
-// The page does not resume a cut connection: a cut is the end of the network part, and
-// the game plays on alone (the window tries again for 10 s).
+// A cut connection is resumed as the window's is: tried again every reconnect_every with
+// the room's token, what the server did not get of ours sent again, for as long as the
+// other side would wait.
 #include "net/connection.h"
 
 #include <emscripten.h>
@@ -17,12 +18,16 @@
 
 #include "hosts/web/net_js.h"
 #include "hosts/web/page_js.h"
+#include "net/lockstep.h"
 #include "net/stream_checker.h"
 
 namespace net {
 
 // What the browser delivers: a message's bytes are written here by the page first.
 constexpr std::size_t web_buffer_bytes = max_message_bytes + 1;
+// Own relayed messages kept for a resume: some 20 s of promises, more than a cut may
+// last before the other side stops waiting.
+constexpr std::size_t kept_for_resume = 4096;
 
 struct connection::impl {
   server_address where;
@@ -35,7 +40,12 @@ struct connection::impl {
 
   bool welcomed = false;
   seat mine = seat::host;
+  std::uint64_t token = 0;
+  std::string code;  // the room's, which a resume names
   std::uint32_t own_seq = 0;
+  std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> own_log;  // relayed, for a resume
+  bool cut = false;
+  double cut_at_ms = 0;
   stream_checker other = make_stream_checker(seat::guest);
   bool room_started = false;
 
@@ -59,15 +69,24 @@ struct connection::impl {
     sk_js_net_close();
   }
 
+  void write_bytes(const std::vector<std::uint8_t>& bytes) {
+    sent_bytes += bytes.size();
+    sk_js_net_send(bytes.data(), static_cast<int>(bytes.size()));
+  }
+
   void write(const message& m) {
     const message_bytes b = encode(m);
     std::vector<std::uint8_t> bytes(b.bytes.begin(), b.bytes.begin() + static_cast<long>(b.size));
+    if (is_relayed(m.kind)) {
+      own_log.emplace_back(m.seq, bytes);
+      if (own_log.size() > kept_for_resume) own_log.pop_front();
+    }
+    if (cut) return;  // it goes again from the log once the server says what it holds
     if (!open) {
       before_open.push_back(std::move(bytes));
       return;
     }
-    sent_bytes += bytes.size();
-    sk_js_net_send(bytes.data(), static_cast<int>(bytes.size()));
+    write_bytes(bytes);
   }
 
   void send_now(message m) {
@@ -83,22 +102,60 @@ struct connection::impl {
   void opened() {
     if (over) return;
     open = true;
-    write(make_hello(first));
+    hello h = first;
+    if (welcomed) {
+      h.intent = intent::resume;
+      h.name = make_name(code);
+      h.token = token;
+      h.resume_seq = other.last_seq;
+    }
+    const message_bytes b = encode(make_hello(h));
+    write_bytes(std::vector<std::uint8_t>(b.bytes.begin(), b.bytes.begin() + static_cast<long>(b.size)));
     while (!before_open.empty()) {
-      std::vector<std::uint8_t> bytes = std::move(before_open.front());
+      write_bytes(before_open.front());
       before_open.pop_front();
-      sent_bytes += bytes.size();
-      sk_js_net_send(bytes.data(), static_cast<int>(bytes.size()));
     }
   }
 
-  void closed(int code, std::string reason) {
+  void closed(int close_code, std::string reason) {
     if (over) return;
-    if (!open)
+    const bool was_open = open;
+    open = false;
+    if (!welcomed && !was_open)
       return fail("cannot reach the server at " + where.text() + " (it may not take network games)");
-    std::string why = "the connection to the server at " + where.text() + " was lost (" + std::to_string(code);
+    std::string why = "the connection to the server at " + where.text() + " was lost (" + std::to_string(close_code);
     if (!reason.empty()) why += ", " + reason;
-    fail(why + ")");
+    why += ")";
+    if (!welcomed) return fail(why);
+    if (!cut) {
+      cut = true;
+      cut_at_ms = emscripten_get_now();
+      connection_event e;
+      e.what = connection_event::kind::cut;
+      e.text = why;
+      post_event(std::move(e));
+    }
+    if (emscripten_get_now() - cut_at_ms >= static_cast<double>(going_away_ms))
+      return fail("the server at " + where.text() + " is gone (" + why + ")");
+    sk_js_net_retry(static_cast<double>(reconnect_every.count()));
+  }
+
+  // The resumed seat: what the server did not get of ours goes again, in order.
+  void resumed(const welcome& w) {
+    const std::uint32_t acked = w.acked_seq;
+    if (acked > own_seq || (!own_log.empty() && acked + 1 < own_log.front().first && acked < own_seq))
+      return fail("the server lost messages of ours it cannot be given again");
+    cut = false;
+    for (const auto& [seq, bytes] : own_log)
+      if (seq > acked) write_bytes(bytes);
+    connection_event e;
+    e.what = connection_event::kind::resumed;
+    post_event(std::move(e));
+  }
+
+  void retry() {
+    if (over || !cut) return;
+    sk_js_net_open(code.c_str());
   }
 
   // One message from the server, as connection.cpp of the window takes it.
@@ -112,9 +169,12 @@ struct connection::impl {
     e.m = m;
     switch (m.kind) {
       case type::welcome:
+        if (welcomed && cut) return resumed(m.welcome);
         if (welcomed) return fail("the server sent a second WELCOME");
         welcomed = true;
         mine = m.welcome.seat;
+        token = m.welcome.token;
+        code = std::string(m.welcome.code.view());
         if (mine == seat::watcher)
           return fail("the room " + std::string(m.welcome.code.view()) +
                       " has its two players; the page does not watch");
@@ -138,6 +198,7 @@ struct connection::impl {
         return write(make_pong(mine, m.ping.id, m.ping.sent_us));
       default: {
         if (!welcomed || m.kind == type::hello) break;
+        if (is_relayed(m.kind) && m.seq <= other.last_seq) return;  // had it before a cut
         const decoded c = check(other, m, room_started);
         if (c.result != verdict::ok)
           return fail(std::string("the other player sent a message out of order: ") + c.error);
@@ -165,7 +226,8 @@ connection::connection(server_address where, const hello& first, std::function<v
   impl_->first = first;
   impl_->wake = std::move(wake);
   current = impl_.get();
-  sk_js_net_open(impl_->first.intent == intent::host ? "" : std::string(impl_->first.name.view()).c_str());
+  // A room whose name is known is named in the path, for a proxy in front of several servers.
+  sk_js_net_open(std::string(impl_->first.name.view()).c_str());
 }
 
 connection::~connection() {
@@ -243,5 +305,9 @@ EMSCRIPTEN_KEEPALIVE void sk_web_net_closed(int code, int reason_size) {
   net::current->closed(code, reason);
 }
 EMSCRIPTEN_KEEPALIVE void sk_web_net_tick() { pc::web::network_tick(); }
+// The time to try a cut connection again.
+EMSCRIPTEN_KEEPALIVE void sk_web_net_retry() {
+  if (net::current) net::current->retry();
+}
 
 }  // extern "C"

@@ -21,6 +21,8 @@ void sk_js_net_server(char* out, int size);
 void sk_js_net_open(const char* room);
 void sk_js_net_send(const std::uint8_t* bytes, int size);
 void sk_js_net_close();
+// The sk_web_net_retry export is called once after `after_ms`.
+void sk_js_net_retry(double after_ms);
 // The sk_web_net_tick export is called this often (the promises go out from it).
 void sk_js_net_ticker(double every_ms);
 // The server took the page into room `code`, as seat 0 (host, green) or 1 (guest,

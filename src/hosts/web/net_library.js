@@ -15,6 +15,9 @@ mergeInto(LibraryManager.library, {
   sk_js_net_close: function () {
     SkNet.close();
   },
+  sk_js_net_retry: function (afterMs) {
+    setTimeout(function () { Module._sk_web_net_retry(); }, afterMs);
+  },
   sk_js_net_ticker: function (everyMs) {
     SkNet.ticker(everyMs);
   },

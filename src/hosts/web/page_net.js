@@ -10,7 +10,6 @@ var SkNet = (function () {
   var net = {};
   var params = new URLSearchParams(location.search);
   var socket = null, interval = null;
-  var NAME = /^[A-Za-z0-9-]{1,16}$/;
 
   net.wanted = function () {
     if (params.has('join')) return { mode: 2, name: params.get('join') || '' };
@@ -147,9 +146,5 @@ var SkNet = (function () {
     printErr(t);
   };
 
-  if (net.asked()) {
-    var w = net.wanted();
-    if (w.mode === 2 && !NAME.test(w.name)) said('?join= needs the room\'s code (letters, digits, -)');
-  }
   return net;
 })();

@@ -54,7 +54,7 @@ class FastReader:
 
 
 def count(sk, win):
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench"))
     import web_pace_native
     t, trail, walls, score = web_pace_native.read(sk, win)
     return "%.6f" % t, trail, walls, score & 0x7FFFFFFF

@@ -43,11 +43,14 @@ const PAGE_KEYS = { up: 'ArrowUp', q: 'q', space: 'Space', enter: 'Enter', escap
 export async function pageSide(b, server, query, name) {
   const p = await openPage(b);
   p.page.on('console', (m) => { if (m.text().startsWith('sk: ')) console.log(`  ${name}: ${m.text()}`); });
+  const sockets = [];
+  p.page.on('websocket', (ws) => sockets.push(ws.url()));
   await p.page.goto(`http://127.0.0.1:${server.port}/${query}`);
   return {
     name,
     page: p.page,
     record: p.record,
+    sockets,
     shot: () => readCanvas(p.page),
     key: (what) => p.page.keyboard.press(PAGE_KEYS[what]),
     title: () => p.page.title(),
