@@ -6,7 +6,8 @@ of bench_sdl_net_pace, each in a window of its own Xvfb, through a real sk-serve
     bench/net_pace.py BUILD-DIR [--ticks N] [--speed 1..5] [--rtt MS --jitter MS --loss PCT]
 
 With --rtt (as root): the server and each player in a network namespace of its own, each
-player's link delayed, jittered and lossy by vde_switch and wirefilter (netns_link.py).
+player's link delayed, jittered and lossy by vde_switch and wirefilter
+(tests/e2e/netns_link.py, shared with the end-to-end tests).
 
 Prints each side's ticks a second in play (and the share of the ideal), its longest
 wait between two ticks, the bytes a second it sent, and for each player's keys the
@@ -67,6 +68,8 @@ def parse(out):
     for line in out.splitlines():
         if line.startswith("side "):
             summary = line
+        elif line.startswith("final "):
+            summary += "\n  " + line
         elif line.startswith("typed "):
             _, v, us = line.split()
             typed.append((v, int(us)))
@@ -110,6 +113,9 @@ def main():
     host, guest = parse(host_out), parse(guest_out)
     print(host[0])
     print(guest[0])
+    finals = [s.split("\n  ", 1)[1] if "\n  " in s else "" for s in (host[0], guest[0])]
+    print("both sides' final pages and scores: %s" % ("the same" if finals[0] and finals[0] == finals[1]
+                                                      else "DIFFERENT"))
     for name, (typed, _unused) in (("host", (host[1], None)), ("guest", (guest[1], None))):
         own = host if name == "host" else guest
         other = guest if name == "host" else host

@@ -12,7 +12,11 @@
 
 namespace pc::detail {
 
-inline constexpr std::uint64_t keep_up_us = 20000;
+// A busy machine (more runnable threads than cores, a browser collecting garbage) keeps
+// a woken game off the CPU for tens of milliseconds now and then; at 20 ms that cost
+// 0.2-0.4 % of the pace at 1 ms ticks. A tenth of a second is made up (at most a few
+// frames' worth of ticks at once); anything longer is a real stall.
+inline constexpr std::uint64_t keep_up_us = 100000;
 
 struct pace {
   std::uint64_t kept_us = 0;  // where the game's last delay ended

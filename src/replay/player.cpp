@@ -79,6 +79,7 @@ const char* name_of(tag t) {
     case tag::end: return "the end mark";
     case tag::state: return "a state record";
     case tag::language: return "the language record";
+    case tag::choices: return "the choices record";
   }
   return "a record";
 }
@@ -266,6 +267,8 @@ void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_o
   // text of another language draws other pixels, and the game would differ.
   if (const sk::game_texts* texts = sk::texts_of_language(s.language.empty() ? "cs" : s.language))
     sk::use_texts(*texts);
+  // The choices the recorded game recalled at its start, and none kept by this player.
+  pc::keep_choices_with(pc::choice_keeper{}, s.has_choices ? &s.choices : nullptr);
   p.active = true;
 }
 
@@ -337,10 +340,19 @@ bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
     error = S_ISDIR(st.st_mode) ? "a directory, not a recording" : "not a regular file, so not a recording";
     return false;
   }
-  // One byte more than a recording may hold tells a file that is too large.
-  bytes.resize(max_file_bytes + 1);
+  // One byte more than a recording may hold tells a file that is too large. The
+  // buffer starts at the file's size (and a byte), not at the most a file may hold:
+  // filling 16 MB would take longer than playing most recordings; it grows if the
+  // file does while it is read.
+  const std::size_t limit = max_file_bytes + 1;
+  const auto size_now = static_cast<std::size_t>(st.st_size);
+  bytes.resize(size_now < limit ? size_now + 1 : limit);
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() == limit) break;
+      bytes.resize(bytes.size() * 2 < limit ? bytes.size() * 2 : limit);
+    }
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -12,6 +12,7 @@ position read from the window's title:
 - after seeks back and on, N past the last match ends on the recording's last screen,
   read back pixel for pixel: the very screen whose hash `sk --replay FILE --fast`
   prints; PageUp there goes back (a playback from the start) and on to the same end;
+- Pause holds it (title and screen stay), a key lets it go on;
 - --match 2 starts at match 2; a match the file does not hold is refused (exit 2);
 - Escape ends the program with exit code 0.
 
@@ -164,6 +165,22 @@ def main(sk_path):
             sk.key(win, "Escape")
             sk.wait(timeout=10)
 
+    def pause_holds_it():
+        with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, args=["--replay", RECORDING]) as sk:
+            win = sk.window(timeout=15, title="^STEZKOVKA")
+            until(sk, win, lambda p: p.match == 1 and p.round >= 1, "match 1 begins")
+            sk.key(win, "Pause")
+            time.sleep(0.5)
+            held = title(sk, win)
+            screen = sklib.page_hash(sk.screenshot(win))
+            time.sleep(2.5)
+            if title(sk, win).text != held.text or sklib.page_hash(sk.screenshot(win)) != screen:
+                raise sklib.TestFailure("the playback went on in the pause: %r, then %r" % (held, title(sk, win)))
+            sk.key(win, "space")  # ends the pause, and is swallowed
+            until(sk, win, lambda p: p.seconds > held.seconds, "the playback goes on after the pause")
+            sk.key(win, "Escape")
+            sk.wait(timeout=10)
+
     def match_2_first():
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False,
                                          args=["--replay", RECORDING, "--match", "2"]) as sk:
@@ -182,6 +199,7 @@ def main(sk_path):
     if "end" in state:
         results.check("the watching keys move about and the title follows", keys_move_about_and_the_title_follows)
     results.check("the speed sets the pace", the_speed_sets_the_pace)
+    results.check("Pause holds the playback, a key goes on", pause_holds_it)
     results.check("--match 2 starts at match 2, --match 3 of 2 is refused", match_2_first)
     return results.finish()
 

@@ -68,8 +68,13 @@ std::uint64_t wait_clock_ms() { return now_us() / 1000u; }
 void delay(std::uint16_t ms) {
   services_start();
   tap::wait_begins(wait_clock_ms);
-  const std::uint64_t length_us = tap::wait_us(ms);
-  if (length_us == 0) {  // a playback seeking, or watched as fast as it goes
+  if (network_wait_at_once(ms)) {
+    tap::wait_ends();
+    return;
+  }
+  const std::uint64_t length_us = tap::wait_us(network_sleep_ms(ms));
+  // A playback seeking, or watched as fast as it goes (a network game's waits all count).
+  if (length_us == 0 && !network_on()) {
     tap::wait_ends();
     return;
   }
