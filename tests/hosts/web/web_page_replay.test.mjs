@@ -15,6 +15,9 @@ import path from 'node:path';
 import * as sk from './support.mjs';
 
 const START_MS = 1714564800000;
+// The clock runs from its install until it is paused: a little later, so that a busy
+// machine never finds it past that moment already.
+const PAUSE_AFTER_MS = 1000;
 const program = process.env.SK_PROGRAM || path.join(sk.root, 'build/test/sk');
 const skReplay = path.join(path.dirname(program), 'sk-replay');
 const reader = path.join(sk.root, 'tests/replay/skr_reader.py');
@@ -58,7 +61,7 @@ function trail(c) { return sk.colourCount(c, sk.GREEN) + sk.colourCount(c, sk.BL
 async function open(browser, url, { init = [] } = {}) {
   const o = await sk.openPage(browser, { init });
   await o.context.clock.install({ time: START_MS });
-  await o.context.clock.pauseAt(START_MS);
+  await o.context.clock.pauseAt(START_MS + PAUSE_AFTER_MS);
   await o.page.goto(url);
   await o.page.waitForFunction(() => Module.calledRun, null, { timeout: 10000 });
   return o;
