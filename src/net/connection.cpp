@@ -32,6 +32,10 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr const char* play_path = "/play";
+// The room's code rides in the query whenever it is known, so that a proxy in front of
+// several servers sends the connection to the one the code names (the server itself
+// ignores the query).
+constexpr const char* room_query = "?room=";
 // Own relayed messages kept for a resume: some 20 s of promises, more than a cut may
 // last before the other side stops waiting.
 constexpr std::size_t kept_for_resume = 4096;
@@ -64,11 +68,14 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
 
   // The room, once welcomed.
   bool welcomed = false;
+  std::string room_code;  // from the WELCOME
   seat mine = seat::host;
   std::uint64_t token = 0;
   std::uint32_t own_seq = 0;
   std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> own_log;  // relayed, for a resume
-  stream_checker other = make_stream_checker(seat::guest);
+  // Each player's stream as this side receives it: a player checks the other's, a
+  // watcher both.
+  stream_checker streams[2] = {make_stream_checker(seat::host), make_stream_checker(seat::guest)};
   bool room_started = false;
   std::chrono::steady_clock::time_point cut_at;
   bool cut = false;
@@ -150,7 +157,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
     socket->set_option(t);
     socket->read_message_max(max_message_bytes);
     socket->binary(true);
-    socket->async_handshake(where.host, play_path, [self, gen](beast::error_code ec) {
+    socket->async_handshake(where.host, target(), [self, gen](beast::error_code ec) {
       if (gen != self->generation || self->closing) return;
       if (ec)
         return self->connect_failed("the server at " + self->where.text() + " does not take network games (" +
@@ -160,12 +167,18 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
       if (self->welcomed) {
         h.intent = intent::resume;
         h.token = self->token;
-        h.resume_seq = self->other.last_seq;
+        h.resume_seq = self->streams[self->mine == seat::host ? 1 : 0].last_seq;
       }
       const message_bytes b = encode(make_hello(h));
       self->write_now(std::vector<std::uint8_t>(b.bytes.begin(), b.bytes.begin() + static_cast<long>(b.size)));
       self->read(gen);
     });
+  }
+
+  // The path asked for: the code known best so far (the WELCOME's, else the one asked).
+  std::string target() const {
+    const std::string code = !room_code.empty() ? room_code : std::string(first.name.view());
+    return code.empty() ? std::string(play_path) : std::string(play_path) + room_query + code;
   }
 
   void connect_failed(std::string why) {
@@ -176,7 +189,8 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
   // --- A cut and its resume ------------------------------------------------------------
   void lost(std::string why) {
     if (closing || over) return;
-    if (!welcomed) return fail(std::move(why));
+    // A watcher has no seat to come back to: what it has is the match as far as it goes.
+    if (!welcomed || mine == seat::watcher) return fail(std::move(why));
     if (!cut) {
       cut = true;
       cut_at = std::chrono::steady_clock::now();
@@ -257,13 +271,9 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
           return false;
         }
         welcomed = true;
+        room_code = std::string(m.welcome.code.view());
         mine = m.welcome.seat;
         token = m.welcome.token;
-        if (mine == seat::watcher) {
-          fail("the room " + std::string(m.welcome.code.view()) + " has its two players; this program does not watch");
-          return false;
-        }
-        other = make_stream_checker(mine == seat::host ? seat::guest : seat::host);
         e.what = connection_event::kind::welcomed;
         post_event(std::move(e));
         return true;
@@ -279,12 +289,21 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
         post_event(std::move(e));
         return true;
       case type::ping:
-        if (!welcomed) break;
+        if (!welcomed || mine == seat::watcher) break;
         // Answered here and now: the round trip measures the network, not the game.
         send_now(make_pong(mine, m.ping.id, m.ping.sent_us));
         return true;
+      case type::pong:
+        // The server's answer to a watcher's keep-alive; a player's PONG comes from the other.
+        if (welcomed && mine == seat::watcher && m.seat == seat::watcher) return true;
+        [[fallthrough]];
       default: {
         if (!welcomed || m.kind == type::hello) break;
+        if (m.seat == seat::watcher || m.seat == mine) {
+          fail(std::string("the server sent a ") + name_of(m.kind) + " that is not from the other player");
+          return false;
+        }
+        stream_checker& other = streams[m.seat == seat::host ? 0 : 1];
         if (is_relayed(m.kind) && m.seq <= other.last_seq) return true;  // had it before a cut
         const decoded d = check(other, m, room_started);
         if (d.result != verdict::ok) {

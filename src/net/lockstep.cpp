@@ -134,11 +134,11 @@ input lockstep::take_outgoing(std::uint64_t now_us, std::uint64_t wall_ms) {
   return out;
 }
 
-bool lockstep::take_remote(const input& in, std::string& why) {
-  if (alone_) return true;  // gone for good: nothing more of it counts
-  if (remote_any_ && in.upto_ms < remote_upto_) {
+bool input_in_order(const input& in, bool any_before, std::uint32_t upto_before, std::uint32_t done_ms,
+                    std::string& why) {
+  if (any_before && in.upto_ms < upto_before) {
     why = "the other side took back a promise (" + std::to_string(in.upto_ms) + " ms after " +
-          std::to_string(remote_upto_) + " ms)";
+          std::to_string(upto_before) + " ms)";
     return false;
   }
   if (in.count > max_keys_per_input) {
@@ -148,13 +148,18 @@ bool lockstep::take_remote(const input& in, std::string& why) {
   std::uint32_t last = 0;
   for (std::size_t i = 0; i < in.count; ++i) {
     const key& k = in.keys[i];
-    if ((remote_any_ && k.at_ms <= remote_upto_) || k.at_ms < last || k.at_ms > in.upto_ms ||
-        k.at_ms <= done_ms_) {
+    if ((any_before && k.at_ms <= upto_before) || k.at_ms < last || k.at_ms > in.upto_ms || k.at_ms <= done_ms) {
       why = "the other side sent a key out of order (at " + std::to_string(k.at_ms) + " ms)";
       return false;
     }
     last = k.at_ms;
   }
+  return true;
+}
+
+bool lockstep::take_remote(const input& in, std::string& why) {
+  if (alone_) return true;  // gone for good: nothing more of it counts
+  if (!input_in_order(in, remote_any_, remote_upto_, done_ms_, why)) return false;
   for (std::size_t i = 0; i < in.count; ++i)
     remote_due_.push_back(timed_key{in.keys[i].at_ms, key_code{in.keys[i].extended, in.keys[i].value}});
   remote_upto_ = in.upto_ms;
@@ -181,10 +186,9 @@ bool lockstep::may_end(std::uint32_t end_ms) const {
   return alone_ || end_ms <= done_ms_ || (remote_any_ && remote_upto_ >= end_ms);
 }
 
-std::vector<key_code> lockstep::wait_ends(std::uint32_t end_ms) {
+std::vector<key_code> take_due_keys(std::deque<timed_key>& host_keys, std::deque<timed_key>& guest_keys,
+                                    std::uint32_t end_ms, bool in_match) {
   std::vector<key_code> due;
-  std::deque<timed_key>& host_keys = me_ == seat::host ? local_due_ : remote_due_;
-  std::deque<timed_key>& guest_keys = me_ == seat::host ? remote_due_ : local_due_;
   for (;;) {
     const bool h = !host_keys.empty() && host_keys.front().at_ms <= end_ms;
     const bool g = !guest_keys.empty() && guest_keys.front().at_ms <= end_ms;
@@ -194,8 +198,15 @@ std::vector<key_code> lockstep::wait_ends(std::uint32_t end_ms) {
     std::deque<timed_key>& from = take_host ? host_keys : guest_keys;
     const key_code k = from.front().key;
     from.pop_front();
-    if (!steers_other_colour(take_host ? seat::host : seat::guest, in_match_, k)) due.push_back(k);
+    if (!steers_other_colour(take_host ? seat::host : seat::guest, in_match, k)) due.push_back(k);
   }
+  return due;
+}
+
+std::vector<key_code> lockstep::wait_ends(std::uint32_t end_ms) {
+  std::deque<timed_key>& host_keys = me_ == seat::host ? local_due_ : remote_due_;
+  std::deque<timed_key>& guest_keys = me_ == seat::host ? remote_due_ : local_due_;
+  std::vector<key_code> due = take_due_keys(host_keys, guest_keys, end_ms, in_match_);
   done_ms_ = std::max(done_ms_, end_ms);
   furthest_ = std::max(furthest_, done_ms_);
   waiting_ = false;

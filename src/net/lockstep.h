@@ -53,6 +53,17 @@ std::uint32_t choose_input_delay_ms(std::vector<std::uint64_t> rtt_us);
 // Out of a match every key is what it is. nullopt: the key is dropped.
 std::optional<key_code> map_key_for_seat(seat typed_on, bool in_match, key_code key);
 
+// The keys that go in at a wait ending at `end_ms`, taken from the host's and the
+// guest's (each queue in the order typed): by time, in one millisecond the host's first,
+// and in a match none that steers the other seat's colour. Players and watchers alike.
+std::vector<key_code> take_due_keys(std::deque<timed_key>& host_keys, std::deque<timed_key>& guest_keys,
+                                    std::uint32_t end_ms, bool in_match);
+
+// Whether a player's INPUT keeps the order of its promises, after `upto_before` (if
+// `any_before`) and with the game at `done_ms`. False with a one-line reason.
+bool input_in_order(const input& in, bool any_before, std::uint32_t upto_before, std::uint32_t done_ms,
+                    std::string& why);
+
 class lockstep {
  public:
   // `me`: host or guest (a watcher runs no lockstep of its own).

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "net/connection.h"
+#include "net/watch.h"
 
 namespace net {
 namespace {
@@ -24,10 +25,13 @@ constexpr std::chrono::seconds start_patience{30};
 constexpr std::chrono::microseconds ticker_every{1000};
 // A wait that stalls this long says so in the title.
 constexpr std::uint64_t stall_said_after_us = 300000;
+// A watcher's ticker: its keep-alive PING is due every keep_alive_ms.
+constexpr std::chrono::microseconds watcher_ticker_every{250000};
 
 struct session {
   std::mutex lock;  // over ls: the ticker sends from it on the connection's thread
-  std::optional<lockstep> ls;
+  std::optional<lockstep> ls;  // a player's
+  std::optional<watch> w;      // a watcher's
   std::unique_ptr<connection> conn;
   host_hooks hooks;
   seat me = seat::host;
@@ -41,6 +45,11 @@ struct session {
   std::uint64_t stall_since_us = 0;
   bool stalled = false;
   std::string shown;
+  // A watcher: its keep-alive, and the connection's end (what it has is all there is).
+  std::uint32_t pings = 0;
+  std::uint64_t last_ping_ms = 0;
+  bool connection_over = false;
+  std::string over_why;
 };
 
 session* game = nullptr;
@@ -79,7 +88,58 @@ void play_alone(const std::string& why) {
   std::_Exit(exit_desync);
 }
 
+const char* colour_of(seat s) { return s == seat::host ? "green" : "blue"; }
+
+[[noreturn]] void watcher_differs(const std::string& why) {
+  say(why + "; the watching stops here (a recording, if one is made, is kept)");
+  game->conn.reset();
+  game->hooks.end_program(exit_desync);
+  std::_Exit(exit_desync);
+}
+
+// What the room's log says to a watcher.
+void take_watched(const message& m) {
+  std::string why;
+  bool ok = true;
+  switch (m.kind) {
+    case type::input: {
+      const std::lock_guard<std::mutex> g(game->lock);
+      ok = game->w->take_input(m.seat, m.input, why);
+      break;
+    }
+    case type::hash: {
+      {
+        const std::lock_guard<std::mutex> g(game->lock);
+        ok = game->w->players_hash(m.hash, why);
+      }
+      if (!ok) watcher_differs(why);
+      return;
+    }
+    case type::bye: {
+      const std::lock_guard<std::mutex> g(game->lock);
+      game->w->player_gone(m.seat);
+      say(std::string("the ") + colour_of(m.seat) + " player has left");
+      return;
+    }
+    case type::peer: {
+      if (m.peer.seat == seat::watcher) return;
+      const std::lock_guard<std::mutex> g(game->lock);
+      if (m.peer.state == peer_state::gone) game->w->player_gone(m.peer.seat);
+      if (m.peer.state == peer_state::left) say(std::string("the ") + colour_of(m.peer.seat) + " player is away");
+      if (m.peer.state == peer_state::back) say(std::string("the ") + colour_of(m.peer.seat) + " player is back");
+      return;
+    }
+    default: return;  // the pause holds the players' promises, which is all a watcher sees of it
+  }
+  if (!ok) {
+    game->connection_over = true;
+    game->over_why = why;
+    game->conn.reset();
+  }
+}
+
 void take_message(const message& m) {
+  if (game->w) return take_watched(m);
   std::string why;
   switch (m.kind) {
     case type::input: {
@@ -129,6 +189,15 @@ void take_events() {
   if (!game->conn) return;
   connection_event e;
   while (game->conn && game->conn->poll(e)) {
+    if (game->w) {
+      if (e.what == connection_event::kind::message) {
+        take_message(e.m);
+      } else if (e.what == connection_event::kind::failed || e.what == connection_event::kind::refused) {
+        game->connection_over = true;
+        game->over_why = e.what == connection_event::kind::failed ? e.text : describe(e.m.refused.reason);
+      }
+      continue;
+    }
     switch (e.what) {
       case connection_event::kind::message: take_message(e.m); break;
       case connection_event::kind::cut:
@@ -146,6 +215,7 @@ void take_events() {
       case connection_event::kind::welcomed: break;
     }
   }
+  if (game->w) return show_status();
   {
     const std::lock_guard<std::mutex> g(game->lock);
     game->ls->check_away(wall_ms());
@@ -161,6 +231,15 @@ void take_events() {
 void tick_promises() {
   session* g = game;
   if (!g || !g->conn) return;
+  if (g->w) {
+    // A watcher only keeps its connection alive.
+    const std::uint64_t wall = wall_ms();
+    if (g->pings == 0 || wall - g->last_ping_ms >= keep_alive_ms) {
+      g->last_ping_ms = wall;
+      g->conn->send(make_ping(seat::watcher, ++g->pings, connection::clock_us()));
+    }
+    return;
+  }
   std::optional<input> out;
   bool now_alone = false;
   {
@@ -248,6 +327,25 @@ int start_network_game(const network_options& options, const host_hooks& hooks, 
   }
   game->me = e.m.welcome.seat;
   game->code = std::string(e.m.welcome.code.view());
+  if (game->me == seat::watcher) {
+    say("room " + game->code + " on " + game->server + " has its two players: watching the match from its start");
+    const auto until = std::chrono::steady_clock::now() + start_patience;
+    for (;;) {
+      if (std::chrono::steady_clock::now() >= until) {
+        say("the host of room " + game->code + " did not start");
+        return exit_no_network_game;
+      }
+      if (!game->conn->wait(e, std::chrono::milliseconds(100))) continue;
+      if (failed_start(e)) return exit_no_network_game;
+      if (e.what == connection_event::kind::message && e.m.kind == type::start) break;
+    }
+    game->delay_ms = e.m.start.input_delay_ms;
+    game->base_clock = e.m.start.base_clock;
+    game->w.emplace();
+    game->conn->set_ticker(tick_promises, watcher_ticker_every);
+    std::atexit([] { program_ends(bye_reason::player); });
+    return 0;
+  }
   if (game->me == seat::host) {
     say("room " + game->code + " on " + game->server + ": waiting for the other player");
     for (;;) {
@@ -291,11 +389,26 @@ int start_network_game(const network_options& options, const host_hooks& hooks, 
   return 0;
 }
 
-bool network_game() { return game != nullptr && game->ls.has_value(); }
+bool network_game() { return game != nullptr && (game->ls.has_value() || game->w.has_value()); }
+
+bool watching() { return game != nullptr && game->w.has_value(); }
+
+bool watcher_hurries(std::uint16_t ms) {
+  if (!watching()) return false;
+  const std::lock_guard<std::mutex> g(game->lock);
+  return game->w->hurries(game->w->game_time() + ms, game->delay_ms);
+}
+
+bool catching_up() {
+  if (!watching()) return false;
+  const std::lock_guard<std::mutex> g(game->lock);
+  return game->w->catching_up();
+}
 
 bool is_host() { return game != nullptr && game->me == seat::host; }
 
 void typed(key_code key) {
+  if (game->w) return;  // a watcher's keys are its own, never the game's
   {
     const std::lock_guard<std::mutex> g(game->lock);
     if (!game->ls->local_key(key, game->hooks.game_clock_us())) return;
@@ -305,16 +418,40 @@ void typed(key_code key) {
 
 void wait_begins(std::uint32_t start, std::uint32_t end, std::uint64_t deadline_us) {
   const std::lock_guard<std::mutex> g(game->lock);
+  if (game->w) return game->w->wait_begins(end);
   game->ls->wait_begins(start, end, deadline_us);
 }
+
+namespace {
+
+// A watcher's wait found the end of what it has: caught up, or the end of the watching.
+void watcher_stalled() {
+  bool said_caught_up, gone;
+  {
+    const std::lock_guard<std::mutex> g(game->lock);
+    said_caught_up = game->w->stalled(wall_ms());
+    gone = game->w->players_gone();
+  }
+  if (said_caught_up) say("room " + game->code + ": caught up with the match; watching at its pace");
+  if (!gone && !game->connection_over) return;
+  const bool ended = gone;
+  say(ended ? "both players have left: the watching ends here"
+            : "the watching ends here: " + (game->over_why.empty() ? std::string("the server is gone") : game->over_why));
+  game->conn.reset();
+  game->hooks.end_program(ended ? 0 : exit_no_network_game);
+  std::_Exit(ended ? 0 : exit_no_network_game);
+}
+
+}  // namespace
 
 bool wait_may_end(std::uint32_t end) {
   take_events();
   bool may;
   {
     const std::lock_guard<std::mutex> g(game->lock);
-    may = game->ls->may_end(end);
+    may = game->w ? game->w->may_end(end) : game->ls->may_end(end);
   }
+  if (!may && game->w) watcher_stalled();
   const std::uint64_t now = game->hooks.game_clock_us();
   if (may) {
     game->stalled = false;
@@ -329,12 +466,12 @@ bool wait_may_end(std::uint32_t end) {
 std::vector<key_code> wait_ends(std::uint32_t end) {
   const std::lock_guard<std::mutex> g(game->lock);
   game->stalled = false;
-  return game->ls->wait_ends(end);
+  return game->w ? game->w->wait_ends(end) : game->ls->wait_ends(end);
 }
 
 std::uint32_t game_time() {
   const std::lock_guard<std::mutex> g(game->lock);
-  return game->ls->game_time();
+  return game->w ? game->w->game_time() : game->ls->game_time();
 }
 
 long clock_seconds() { return static_cast<long>(game->base_clock) + static_cast<long>(game_time() / 1000u); }
@@ -350,6 +487,14 @@ void hash_here(std::uint32_t round, std::uint32_t tick) {
   h.value = game->hooks.state_hash ? game->hooks.state_hash() : 0;
   std::string why;
   bool ok;
+  if (game->w) {
+    {
+      const std::lock_guard<std::mutex> g(game->lock);
+      ok = game->w->own_hash(h, why);
+    }
+    if (!ok) watcher_differs(why);
+    return;
+  }
   {
     const std::lock_guard<std::mutex> g(game->lock);
     if (game->ls->alone()) return;
@@ -365,6 +510,7 @@ void match_begins() {
   ++game->match;
   game->last_round = 0;
   const std::lock_guard<std::mutex> g(game->lock);
+  if (game->w) return game->w->match_begins();
   game->ls->match_begins();
 }
 
@@ -378,13 +524,16 @@ void tick_ends(std::uint32_t match_tick, std::uint32_t round) {
 void match_ends() {
   {
     const std::lock_guard<std::mutex> g(game->lock);
-    game->ls->match_ends();
+    if (game->w)
+      game->w->match_ends();
+    else
+      game->ls->match_ends();
   }
   hash_here(game->last_round, 0xFFFFFFFFu);
 }
 
 void paused_here(bool on) {
-  if (game->shared_pause == on) return;
+  if (game->w || game->shared_pause == on) return;  // a watcher's pause is its own
   game->shared_pause = on;
   {
     const std::lock_guard<std::mutex> g(game->lock);
@@ -400,6 +549,10 @@ bool paused() {
 
 void program_ends(bye_reason reason) {
   if (!game || !game->conn) return;
+  if (game->w) {
+    game->conn.reset();  // a watcher says nothing to the room
+    return;
+  }
   game->conn->send(make_bye(game->me, 0, reason));
   game->conn.reset();
 }
@@ -410,6 +563,20 @@ std::uint32_t input_delay_ms() { return game ? game->delay_ms : 0; }
 
 std::string status_text() {
   if (!network_game()) return {};
+  if (game->w) {
+    std::string s = "room " + game->code + ", watching";
+    bool fast, gone;
+    {
+      const std::lock_guard<std::mutex> g(game->lock);
+      fast = game->w->catching_up();
+      gone = game->w->players_gone();
+    }
+    if (fast) return s + ", catching up";
+    if (gone) return s + ", the players have left";
+    if (game->stalled && game->hooks.game_clock_us() - game->stall_since_us >= stall_said_after_us)
+      return s + ", waiting for the players";
+    return s;
+  }
   std::string s = "room " + game->code + ", " + (game->me == seat::host ? "green" : "blue") + ", " +
                   std::to_string(game->delay_ms) + " ms";
   bool alone, away;

@@ -54,6 +54,15 @@ int start_network_game(const network_options& options, const host_hooks& hooks, 
 bool network_game();
 // This side opened the room (green) or joined it (blue).
 bool is_host();
+// This side joined a room that had its two players: it watches the match from the
+// room's log, its keys are nothing to the game.
+bool watching();
+// A watcher behind the match: its waits end at once (no sleep, nothing shown, no
+// tone) until it reaches the newest promise.
+bool catching_up();
+// A watcher at pace that has fallen behind: the wait of `ms` from the game's time
+// sleeps half its time (net/watch.h).
+bool watcher_hurries(std::uint16_t ms);
 
 // --- The host's hooks (the game's thread) -------------------------------------------
 // A key typed on this PC's keyboard or pad.

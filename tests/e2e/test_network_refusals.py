@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
 """A network game that cannot start ends with one clear line and exit code 3: no server
-at the address, a room that does not exist, a room that has its two players, a room
-name already taken, a server that goes away while the host waits. And a bad address is
+at the address, a room that does not exist, a room that has its two players and takes
+no watchers, a room name already taken, a server that goes away while the host waits. And a bad address is
 a usage error (2). The real sk and sk-server on loopback.
 
 Usage: test_network_refusals.py PATH-TO-SK (sk-server is looked for beside it).
@@ -61,7 +61,8 @@ def main(sk_path):
         if r.returncode != 2 or "--room" not in r.stderr:
             raise sklib.TestFailure("--join without --room: %s %r" % (r.returncode, r.stderr))
 
-    with netlib.Server(server_path) as server:
+    # A server that takes no watchers: a third joiner is refused.
+    with netlib.Server(server_path, args=["--max-watchers", "0"]) as server:
         def no_such_room():
             r = run_sk(sk_path, ["--join", server.address, "--room", "no-such-room"])
             one_line_and_code(r, NO_NETWORK_GAME, ["refused"])
@@ -76,7 +77,7 @@ def main(sk_path):
                 # Both in: the guest's window opens once the host started the game.
                 sklib.wait_until(lambda: "playing as blue" in g.terminal(), 30, what="the guest in the room")
                 r = run_sk(sk_path, ["--join", server.address, "--room", "two-only"])
-                one_line_and_code(r, NO_NETWORK_GAME, ["two players"])
+                one_line_and_code(r, NO_NETWORK_GAME, ["refused", "watchers"])
                 r = run_sk(sk_path, ["--host", server.address, "--room", "two-only"])
                 one_line_and_code(r, NO_NETWORK_GAME, ["refused"])
 

@@ -2,6 +2,7 @@
 // Two lockstep records wired back to back through a simulated network: both sides must
 // put the same keys into their buffers at the same game times, whatever the delays.
 #include "net/lockstep.h"
+#include "net/watch.h"
 
 #include <gtest/gtest.h>
 
@@ -102,12 +103,16 @@ struct side {
   }
 };
 
-void send(side& from, link& l, std::uint64_t now, std::mt19937& rng) {
+// The room's log as the server keeps it: every player's INPUT in the order they came.
+using room_log = std::vector<std::pair<seat, input>>;
+
+void send(side& from, link& l, std::uint64_t now, std::mt19937& rng, room_log& log) {
   if (!from.ls.send_due(now, now / 1000)) return;
   std::uniform_int_distribution<std::uint64_t> j(0, l.jitter_us);
   const std::uint64_t arrival = std::max(l.last_arrival, now + l.base_us + j(rng));
   l.last_arrival = arrival;
   l.flight.emplace_back(arrival, from.ls.take_outgoing(now, now / 1000));
+  log.emplace_back(from.ls.me(), l.flight.back().second);
   ++l.sent;
 }
 
@@ -137,6 +142,8 @@ struct outcome {
   std::vector<put_in> host, guest;
   std::uint64_t host_stall_us, guest_stall_us, end_us;
   std::size_t typed_host = 0, typed_guest = 0, messages = 0;
+  room_log log;
+  script game;
 };
 
 outcome run(std::uint32_t seed, std::uint32_t delay_ms, std::uint64_t latency_us, std::uint64_t jitter_us,
@@ -157,9 +164,10 @@ outcome run(std::uint32_t seed, std::uint32_t delay_ms, std::uint64_t latency_us
       o.typed_guest += guest.ls.local_key(typed_keys[which(rng)], now);
     host.step(now);
     guest.step(now);
-    send(host, to_guest, now, rng);
-    if (now >= guest_start_us) send(guest, to_host, now, rng);
+    send(host, to_guest, now, rng, o.log);
+    if (now >= guest_start_us) send(guest, to_host, now, rng, o.log);
   }
+  o.game = game;
   o.host = host.log;
   o.guest = guest.log;
   o.host_stall_us = host.stalled_us;
@@ -191,6 +199,40 @@ TEST_P(Lockstep, BothSidesPutTheSameKeysInAtTheSameGameTimes) {
     EXPECT_EQ(o.host.size(), o.typed_host + o.typed_guest) << c.name << " seed " << seed;
     // Times never go back.
     for (std::size_t i = 1; i < o.host.size(); ++i) EXPECT_LE(o.host[i - 1].at_ms, o.host[i].at_ms);
+  }
+}
+
+// A watcher plays the same script from the room's log, taking in the log only as far as
+// each wait needs (so it stands at every point of the stream once): it puts in the very
+// keys the players did, at the same game times.
+std::vector<put_in> watch_the_log(const outcome& o) {
+  net::watch w;
+  std::vector<put_in> put;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < o.game.waits.size(); ++i) {
+    if (i == o.game.match_from) w.match_begins();
+    if (i == o.game.match_to) w.match_ends();
+    const std::uint32_t end = w.game_time() + o.game.waits[i];
+    w.wait_begins(end);
+    while (!w.may_end(end)) {
+      if (next == o.log.size()) return put;  // the log ends here
+      std::string why;
+      EXPECT_TRUE(w.take_input(o.log[next].first, o.log[next].second, why)) << why;
+      ++next;
+    }
+    for (const key_code k : w.wait_ends(end)) put.push_back({end, k.extended, k.value});
+  }
+  return put;
+}
+
+TEST_P(Lockstep, AWatcherOfTheRoomsLogPutsInWhatThePlayersDid) {
+  const network_case c = GetParam();
+  for (std::uint32_t seed = 1; seed <= 2; ++seed) {
+    const outcome o = run(seed, c.delay_ms, c.latency_us, c.jitter_us, c.guest_start_us);
+    ASSERT_GT(o.typed_host, 5u);
+    ASSERT_GT(o.typed_guest, 5u);
+    ASSERT_EQ(o.host, o.guest);
+    EXPECT_EQ(watch_the_log(o), o.host) << c.name << " seed " << seed;
   }
 }
 

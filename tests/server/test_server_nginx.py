@@ -3,8 +3,10 @@
 with the committed proxy configuration and a self-signed certificate made here: rooms
 named for either server reach that server (and only it), a room whose code a server
 picked is joined through the proxy by its code, both players relay both ways over TLS,
-and other paths are 404.
-Usage: test_server_nginx.py SK_SERVER NGINX_CONF"""
+and other paths are 404. The game itself (sk, which speaks plain WebSocket: the test
+gives the proxy a plain listener on loopback beside the TLS one) names its room in the
+path, and so reaches the server that holds it, for rooms of either server.
+Usage: test_server_nginx.py SK_SERVER NGINX_CONF SK"""
 import asyncio
 import os
 import shutil
@@ -34,10 +36,10 @@ def make_certificate(d):
     return cert, key
 
 
-def nginx_config(d, template, port, cert, key, a_port, n_port):
+def nginx_config(d, template, port, plain_port, cert, key, a_port, n_port):
     with open(template) as f:
         text = f.read()
-    for old, new in (("listen 443 ssl;", f"listen 127.0.0.1:{port} ssl;"),
+    for old, new in (("listen 443 ssl;", f"listen 127.0.0.1:{port} ssl;\n    listen 127.0.0.1:{plain_port};"),
                      ("/etc/ssl/certs/play.example.org.pem", cert), ("/etc/ssl/private/play.example.org.key", key),
                      ("127.0.0.1:8491", f"127.0.0.1:{a_port}"), ("127.0.0.1:8492", f"127.0.0.1:{n_port}")):
         check(old in text, f"the configuration has {old}")
@@ -107,6 +109,36 @@ async def scenario(port, cert, servers):
     print(f"picked codes began with {sorted(prefixes)}")
 
 
+def sk_joins(sk, plain_port, name):
+    """The real game joins room `name` through the proxy's plain listener: what it said
+    first after connecting (its WELCOME as the guest, or a refusal), then it is ended."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    p = subprocess.Popen([sk, "--join", f"127.0.0.1:{plain_port}", "--room", name], stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
+    try:
+        line = p.stderr.readline()  # sk waits for the START after this line, or ends
+    finally:
+        p.kill()
+        p.wait(10)
+    return line
+
+
+async def sk_finds_rooms_of_both_servers(port, plain_port, cert, sk):
+    """Rooms named for either server, opened through the proxy; sk joins each by its
+    name. Without the code in its path the proxy would send it to either server, and
+    half of these joins would find no such room."""
+    ctx = ssl.create_default_context(cafile=cert)
+    loop = asyncio.get_running_loop()
+    for name in (b"A-first", b"N-first", b"A-second", b"N-second", b"A-third", b"N-third"):
+        host, w = await through(f"wss://127.0.0.1:{port}/play?room={name.decode()}", ctx, hello(1, name))
+        check(w["type"] == "WELCOME", f"host {name}: {w}")
+        line = await loop.run_in_executor(None, sk_joins, sk, plain_port, name.decode())
+        check(f"joined room {name.decode()}" in line, f"sk joining {name} through the proxy said: {line!r}")
+        check((await recv(host))["type"] == "PEER", "the host learns sk joined")
+        await host.close()
+
+
 def get_status(port, cert, path):
     ctx = ssl.create_default_context(cafile=cert)
     with socket.create_connection(("127.0.0.1", port), timeout=5) as raw:
@@ -116,7 +148,7 @@ def get_status(port, cert, path):
 
 
 def main():
-    binary, template = sys.argv[1], sys.argv[2]
+    binary, template, sk = sys.argv[1], sys.argv[2], sys.argv[3]
     for tool in ("nginx", "openssl"):
         if not shutil.which(tool) and not os.path.exists(f"/usr/sbin/{tool}"):
             print(f"{tool} is not installed (tools/deps.sh test installs it)")
@@ -127,8 +159,8 @@ def main():
     with tempfile.TemporaryDirectory() as d:
         try:
             cert, key = make_certificate(d)
-            port = free_port()
-            conf = nginx_config(d, template, port, cert, key, servers["A"].port, servers["N"].port)
+            port, plain_port = free_port(), free_port()
+            conf = nginx_config(d, template, port, plain_port, cert, key, servers["A"].port, servers["N"].port)
             proxy = subprocess.Popen([nginx, "-e", f"{d}/error.log", "-p", d, "-c", conf], stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
             deadline = time.monotonic() + 10
@@ -142,6 +174,7 @@ def main():
                     check(time.monotonic() < deadline, "nginx does not listen")
                     time.sleep(0.1)
             asyncio.run(asyncio.wait_for(scenario(port, cert, servers), 120))
+            asyncio.run(asyncio.wait_for(sk_finds_rooms_of_both_servers(port, plain_port, cert, sk), 120))
             # Outside /play: 404 (nginx itself refuses a path above the root: 400); /play
             # without the upgrade reaches sk-server, which has no page there: 404.
             for path, answers in (("/", {b"404"}), ("/index.html", {b"404"}), ("/../etc/passwd", {b"400", b"404"}),

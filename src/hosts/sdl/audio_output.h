@@ -18,6 +18,9 @@ void audio_close();
 // The Pause key: silent from now on (held), or the game's tone again (let go). A tone cut
 // by a pause sounds on after it for what it had left, as the game's time stood still.
 void speaker_hold(bool held);
+// A watcher of a network game catching up runs the game with no waits: no tone while
+// quiet, the game's tone as it stands from the moment it is let go.
+void speaker_quiet(bool quiet);
 // The same without the play-out: the sound stops where it is (the window was closed).
 void audio_close_now();
 

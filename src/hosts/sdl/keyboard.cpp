@@ -45,7 +45,7 @@ namespace {
 int live_kbhit() {
   services_start();
   terminal_attend();
-  if (window_open())
+  if (window_open() && !network_catching_up())
     window_service(now_us(), true);
   else if (!network_on())
     terminal_read_keys(input().keys, 0);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/pause.h"
 #include "hosts/sdl/services.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* game_title = "STEZKOVKA+";
 // A stalled wait looks after the window at least this often.
 constexpr int stalled_look_ms = 50;
+constexpr std::uint8_t escape_byte = 27;
+// A watcher catching up that found the end of its log looks again at least this often.
+constexpr int catch_up_look_ms = 5;
 
 bool on = false;
 std::uint32_t wait_end = 0;
@@ -52,12 +56,24 @@ void show_status(const std::string&) {
 // handled), else on the wake descriptor.
 void wait_a_little() {
   if (window_open()) {
-    window_watch_until(now_us() + stalled_look_ms * 1000u);
+    window_wait_a_while(now_us() + stalled_look_ms * 1000u);
   } else {
     pollfd p{wake_fd, POLLIN, 0};
     (void)poll(&p, 1, stalled_look_ms);
   }
   drain_wake();
+}
+
+// A watcher that begins or ends catching up: quiet while it does; the pace counts afresh
+// from its end.
+void follow_catch_up() {
+  static bool quiet = false;
+  const bool fast = net::catching_up();
+  if (fast == quiet) return;
+  quiet = fast;
+  pc::detail::speaker_quiet(fast);
+  if (!fast) beat_lost();
+  show_status("");
 }
 
 // The pause the other side asked for: held here as our own, until either side ends it.
@@ -81,11 +97,17 @@ int start_network_play(const net::network_options& options, int rules_version,
   const int code = net::start_network_game(options, hooks, rules_version);
   if (code != 0) return code;
   on = true;
+  follow_catch_up();
   return 0;
 }
 
 void type_keys(const key_list& keys) {
   for (int i = 0; i < keys.count; ++i) {
+    if (on && net::watching()) {
+      // A watcher's keys are nothing to the game; its Escape ends the watching.
+      if (!keys.keys[i].extended && keys.keys[i].value == escape_byte) end_by_window_close();
+      continue;
+    }
     if (on)
       net::typed(keys.keys[i]);
     else
@@ -105,6 +127,36 @@ void network_wait_begins(std::uint16_t ms, std::uint64_t deadline_us) {
   in_wait = true;
   net::wait_begins(start, wait_end, deadline_us);
 }
+
+bool network_wait_at_once(std::uint16_t ms) {
+  if (!on || !net::watching()) return false;
+  follow_catch_up();
+  if (!net::catching_up()) return false;
+  const std::uint32_t start = net::game_time();
+  const std::uint32_t end = start + ms;
+  net::wait_begins(start, end, 0);
+  while (!net::wait_may_end(end)) {
+    if (!net::catching_up()) {
+      follow_catch_up();  // there: the rest of this wait, and the next, at pace
+      return false;
+    }
+    // More of the log on its way: woken by it, nothing shown meanwhile.
+    pollfd p{wake_fd, POLLIN, 0};
+    (void)poll(&p, 1, catch_up_look_ms);
+    drain_wake();
+  }
+  for (const key_code k : net::wait_ends(end)) key_push(input().keys, k);
+  return true;
+}
+
+std::uint16_t network_sleep_ms(std::uint16_t ms) {
+  if (!on || !net::watcher_hurries(ms)) return ms;
+  return static_cast<std::uint16_t>(ms / 2);
+}
+
+bool network_catching_up() { return on && net::catching_up(); }
+
+bool network_watching() { return on && net::watching(); }
 
 void network_wait_ends() {
   if (!on || !in_wait) return;

@@ -33,6 +33,16 @@ int pad_seat_for(int seat);
 // the other side's promise covers it, then the keys due go into the buffer.
 void network_wait_begins(std::uint16_t ms, std::uint64_t deadline_us);
 void network_wait_ends();
+// delay, first: a watcher catching up ends the wait of `ms` at once when the players'
+// promises cover it (true: the keys due are in the buffer, nothing more to do); else
+// the delay goes on as at pace.
+bool network_wait_at_once(std::uint16_t ms);
+// delay, then: how long its sleep is, `ms` but for a watcher making up a lag.
+std::uint16_t network_sleep_ms(std::uint16_t ms);
+// A watcher catching up: its window is not looked after (nothing shown until it is there).
+bool network_catching_up();
+// This program watches a network game: its keys are nothing to the game.
+bool network_watching();
 
 // getch in a network game: slices of net::getch_slice_ms, each a wait of its own.
 int network_getch();

@@ -55,6 +55,8 @@ pause_key pause_key_kind(SDL_Scancode place, std::uint16_t mod, bool is_paused) 
 
 bool pause_takes(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+  // A watcher follows the players: a pause of its own would leave it behind them.
+  if (network_watching()) return false;
   switch (pause_key_kind(e.key.keysym.scancode, e.key.keysym.mod, paused)) {
     case pause_key::start: hold_game(true); return true;
     case pause_key::swallow: return true;

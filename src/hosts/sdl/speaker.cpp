@@ -71,6 +71,7 @@ bool audio_subsystem_up = false;
 bool told_no_audio = false;
 std::atomic<bool> streaming{false};
 std::int64_t last_change_ns = 0;
+bool held_quiet = false;  // speaker_quiet
 std::atomic<audio_watcher> watcher{nullptr};
 
 // The callback's side.
@@ -178,7 +179,7 @@ void queue_state(speaker_state s) {
 void note_change(speaker_state s) {
   if (s == game_speaker) return;
   game_speaker = s;
-  queue_state(s);
+  if (!held_quiet) queue_state(s);
 }
 
 void fill(void*, Uint8* stream, int len) {
@@ -274,6 +275,12 @@ bool open_device(SDL_AudioSpec& have) {
 // The Pause key: silent from the moment it is pressed, the tone again from the moment
 // the pause ends, so a tone cut by it keeps its whole length (its delay moves on too).
 void speaker_hold(bool held) { queue_state_at(held ? after_nosound(game_speaker) : game_speaker, now_ns()); }
+
+void speaker_quiet(bool on) {
+  if (held_quiet == on) return;
+  held_quiet = on;
+  queue_state_at(on ? after_nosound(game_speaker) : game_speaker, now_ns());
+}
 
 void audio_open() {
   if (device != 0) return;

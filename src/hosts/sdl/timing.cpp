@@ -85,7 +85,11 @@ std::uint64_t wait_clock_ms() { return now_us() / 1000u; }
 void delay(std::uint16_t ms) {
   services_start();
   tap::wait_begins(wait_clock_ms);
-  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), ms);
+  if (network_wait_at_once(ms)) {
+    tap::wait_ends();
+    return;
+  }
+  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), network_sleep_ms(ms));
   const pause_moves_deadline paused_time_does_not_count(deadline);
   network_wait_begins(ms, deadline);
   const bool window = window_open();

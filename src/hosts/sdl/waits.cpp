@@ -216,6 +216,16 @@ void window_watch_until(std::uint64_t until_us) {
   show_if_due(now, until_us);
 }
 
+void window_wait_a_while(std::uint64_t until_us) {
+  if (!win.window) return;
+  std::uint64_t now = now_us();
+  const std::uint64_t wake = next_wake_for_window(now);
+  sleep_in_sdl(now, wake < until_us ? wake : until_us, false);
+  now = now_us();
+  read_events(now, false);
+  show_if_due(now, now);
+}
+
 void window_wait_for_input() {
   if (!win.window) return;
   std::uint64_t now = now_us();

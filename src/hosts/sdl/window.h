@@ -65,6 +65,12 @@ void window_before_wait(std::uint64_t until_us);
 // A long delay: sleeps in SDL's wait until `until_us` at most, waking for the window's
 // events (a resize, an expose) and not on any beat; returns after the first wake-up.
 void window_watch_until(std::uint64_t until_us);
+// A wait that ends on something else than the clock (the other side's promise in a
+// network game): sleeps in SDL's wait until `until_us` at most, or an event; the
+// picture counts as standing only as far as the wait really went, so that a frame
+// falls due on the next beat after it (a stalled wait that claimed its whole look would
+// skip every beat in it, and a frame could wait through many such looks).
+void window_wait_a_while(std::uint64_t until_us);
 // getch, with no key waiting: show what changed, then sleep until a key, a window
 // event, a signal, or the next frame or key repeat that is due.
 void window_wait_for_input();
