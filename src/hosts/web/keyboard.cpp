@@ -59,7 +59,10 @@ EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat,
   }
   if (repeat || r.usage == 0) return pause_on() ? answer_keep_from_browser : answer;
   switch (pc::detail::pause_key_kind(r.usage, static_cast<unsigned>(mods) & ~mod_meta, pause_on())) {
-    case pc::detail::pause_key::start: pause_start(false); return answer_keep_from_browser;
+    case pc::detail::pause_key::start:
+      // A watcher follows the players: a pause of its own would leave it behind them.
+      if (!network_watching()) pause_start(false);
+      return answer_keep_from_browser;
     case pc::detail::pause_key::swallow: return answer_keep_from_browser;
     case pc::detail::pause_key::end: pause_end(); return answer;
     case pc::detail::pause_key::end_and_pass: pause_end(); break;

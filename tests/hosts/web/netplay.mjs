@@ -162,6 +162,20 @@ async function stillArenas(host, guest) {
   throw new Error('no crash seen on both screens');
 }
 
+// The same for any sides: the screens of all of them standing still at a crash, or null.
+export async function stillScreens(sides) {
+  let previous = null;
+  const end = Date.now() + 20000;
+  while (Date.now() < end) {
+    const now = await Promise.all(sides.map((s) => s.shot()));
+    if (now.some(messageShown)) previous = null;
+    else if (previous && now.every((s, i) => same(s, previous[i]) && arenaDrawn(s))) return now;
+    else previous = now;
+    await new Promise((r) => setTimeout(r, STILL_MS));
+  }
+  return null;
+}
+
 const turnedOrCrashed = (colour) => (s) => messageShown(s) || turned(trail(s, colour));
 
 // One whole match of two humans, started by the guest's Space: every round the host's
