@@ -11,7 +11,9 @@
 #   SK_LOAD_SCREEN=WxH changes the screen size; SK_LOAD_FULL=1 runs openbox (for the
 #   probe's --fullscreen); SK_LOAD_AFTER=S starts the load S seconds after the command
 #   (import grabs the server while it reads, and keys sent meanwhile to set a game up
-#   can be lost: the window probe wants 8).
+#   can be lost: the window probe wants 8); SK_LOAD_REFRESH=HZ gives the screen a RandR
+#   mode at HZ refreshes a second, which the program reads as the display's rate (Xvfb
+#   reports none, read as 60).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build/test
@@ -38,6 +40,9 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$tmp/display")"
 # The probe reads the screen from Xvfb's frame buffer file: it asks the server nothing.
 export PROBE_FBDIR=$tmp
+if [ -n "${SK_LOAD_REFRESH:-}" ]; then
+  "$build/bench/bench_display_refresh" "$SK_LOAD_REFRESH" || exit 1
+fi
 if [ -n "${SK_LOAD_FULL:-}" ]; then
   openbox --sm-disable >/dev/null 2>&1 &
   pids+=($!)

@@ -12,6 +12,7 @@
 #include "hosts/sdl/window.h"
 
 #include <SDL2/SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,12 +36,12 @@ long switches_of_this_thread() {
 }
 
 struct stats {
-  double median, p99, max;
+  double min, median, p99, max;
 };
 stats summarise(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))]; };
-  return {at(0.5), at(0.99), v.back()};
+  return {v.front(), at(0.5), at(0.99), v.back()};
 }
 
 const char* mark(bool ok) { return ok ? "ok" : "MISSED"; }
@@ -77,8 +78,10 @@ void delay_overshoot() {
     const stats s = summarise(over);
     std::printf("  delay(%2u) x %4d: median %6.1f  p99 %6.1f  max %7.1f us   pace %.5f   CPU %5.2f %%", c.ms, c.runs,
                 s.median, s.p99, s.max, pace, cpu * 100);
+    // One sleep to the deadline, no spin: never early, and late by the kernel's wake-up
+    // (tens of microseconds on an idle processor), which the pace does not count.
     if (c.ms == 1)
-      std::printf("   [median <= 10: %s, p99 <= 100: %s]", mark(s.median <= 10), mark(s.p99 <= 100));
+      std::printf("   [never early: %s, median <= 100: %s]", mark(s.min >= 0), mark(s.median <= 100));
     std::printf("\n");
   }
 }
@@ -161,10 +164,36 @@ void window_loop() {
   pc::closegraph();
 }
 
+// What this machine charges for a sleep: a bare loop of absolute sleeps on the
+// monotonic clock, one a millisecond, nothing else. Every thread that wakes a thousand
+// times a second costs at least this; the delay(1) line above compares with it.
+void sleep_floor() {
+  constexpr int runs = 3000;
+  const double cpu0 = cpu_seconds();
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  const timespec start = t;
+  for (int i = 0; i < runs; ++i) {
+    t.tv_nsec += 1000000;
+    if (t.tv_nsec >= 1000000000) {
+      t.tv_nsec -= 1000000000;
+      ++t.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+  }
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double wall = static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+  std::printf("  bare clock_nanosleep, one a millisecond x %d: CPU %5.2f %% of a core (this machine's price of 1000 "
+              "wake-ups a second)\n",
+              runs, 100 * (cpu_seconds() - cpu0) / wall);
+}
+
 }  // namespace
 
 int main() {
   delay_overshoot();
+  sleep_floor();
   if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
     window_loop();
   else

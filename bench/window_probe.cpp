@@ -151,6 +151,7 @@ struct usage {
   long switches = 0, main_switches = 0;
   long woken = 0;  // voluntary switches alone: the program's own sleeps, not the machine's load
   std::map<std::string, double> cpu_by_thread;
+  std::map<std::string, long> woken_by_thread;
 };
 
 usage usage_of(pid_t pid) {
@@ -174,7 +175,10 @@ usage usage_of(pid_t pid) {
       if (voluntary || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
         const long n = std::atol(line.c_str() + line.find(':') + 1);
         u.switches += n;
-        if (voluntary) u.woken += n;
+        if (voluntary) {
+          u.woken += n;
+          u.woken_by_thread[main_thread ? std::string("game") : name] += n;
+        }
         if (main_thread) u.main_switches += n;
       }
     }
@@ -182,14 +186,19 @@ usage usage_of(pid_t pid) {
   return u;
 }
 
-// Each thread's share of a core between two readings.
+// Each thread's share of a core between two readings, and its own sleeps a second.
 std::string threads_between(const usage& a, const usage& b, double wall) {
   std::string out;
   for (const auto& [name, s] : b.cpu_by_thread) {
     const auto was = a.cpu_by_thread.find(name);
     const double used = s - (was == a.cpu_by_thread.end() ? 0.0 : was->second);
-    char part[96];
-    std::snprintf(part, sizeof part, "%s%s %.2f", out.empty() ? "" : ", ", name.c_str(), 100 * used / wall);
+    const auto woke = b.woken_by_thread.find(name);
+    const auto woke_was = a.woken_by_thread.find(name);
+    const long sleeps = (woke == b.woken_by_thread.end() ? 0 : woke->second) -
+                        (woke_was == a.woken_by_thread.end() ? 0 : woke_was->second);
+    char part[128];
+    std::snprintf(part, sizeof part, "%s%s %.2f (%.0f/s)", out.empty() ? "" : ", ", name.c_str(), 100 * used / wall,
+                  static_cast<double>(sleeps) / wall);
     out += part;
   }
   return out;
@@ -591,7 +600,20 @@ struct session {
 struct sample {
   double t;
   long trails;
+  double cpu_s;  // the program's CPU time so far (all threads)
 };
+
+// The program's CPU time so far, all threads: cheaper than usage_of, for every read-back.
+double cpu_of(pid_t pid) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream sched(t.path() / "schedstat");
+    double ns = 0;
+    if (sched >> ns) total += ns / 1e9;
+  }
+  return total;
+}
 
 // Least-squares slope of trails against time.
 double slope(const std::vector<sample>& s) {
@@ -612,6 +634,7 @@ double slope(const std::vector<sample>& s) {
 
 struct round_rate {
   double seconds, rate, rate_all;
+  double cpu_s;  // the program's CPU time over those seconds
 };
 
 // Splits read-backs into stretches of play: the trails only grow within a round, and
@@ -654,7 +677,8 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) 
     for (std::size_t i = 0; i < kept.size(); ++i)
       if (i == 0 || kept[i].trails != kept[i - 1].trails) fresh.push_back(kept[i]);
     const double all_rate = slope(kept) / 2.0;
-    out.push_back({kept.back().t - kept.front().t, fresh.size() >= 8 ? slope(fresh) / 2.0 : all_rate, all_rate});
+    out.push_back({kept.back().t - kept.front().t, fresh.size() >= 8 ? slope(fresh) / 2.0 : all_rate, all_rate,
+                   kept.back().cpu_s - kept.front().cpu_s});
     if (std::getenv("PROBE_DEBUG"))
       std::fprintf(stderr, "round %.3f..%.3f trails %ld..%ld rate %.2f n %zu\n", kept.front().t, kept.back().t,
                    kept.front().trails, kept.back().trails, out.back().rate, kept.size());
@@ -676,18 +700,19 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
     const double a = now_s();
     if (!r.read()) break;
     const double b = now_s();
-    samples.push_back({(a + b) / 2, r.trail_pixels()});
+    samples.push_back({(a + b) / 2, r.trail_pixels(), cpu_of(s.prog.pid)});
     sleep_s(0.004);
   }
   const double wall = now_s() - t0;
   const usage u1 = usage_of(s.prog.pid);
   const std::vector<round_rate> rounds = rounds_of(samples, std::max(0.25, 5 * tick_ms(speed) / 1000.0));
   const double ideal = 1000.0 / tick_ms(speed);
-  double weighted = 0, weighted_all = 0, time = 0, worst = 1e9;
+  double weighted = 0, weighted_all = 0, time = 0, worst = 1e9, play_cpu = 0;
   for (const auto& x : rounds) {
     weighted += x.rate * x.seconds;
     weighted_all += x.rate_all * x.seconds;
     time += x.seconds;
+    play_cpu += x.cpu_s;
     if (x.seconds >= 1.0) worst = std::min(worst, x.rate / ideal);
   }
   const double pace = time > 0 ? weighted / time / ideal : 0;
@@ -699,8 +724,16 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
               worst < 1e9 ? worst : 0.0, samples.size(), 100 * (u1.cpu_s - u0.cpu_s) / wall,
               100 * (u1.main_cpu_s - u0.main_cpu_s) / wall, static_cast<double>(u1.switches - u0.switches) / wall,
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
-  std::printf("    threads (%% of a core): %s; voluntary wake-ups %.0f/s; fitted on every read-back %.4f\n",
+  std::printf("    threads (%% of a core, wake-ups a second): %s; voluntary wake-ups %.0f/s; fitted on every read-back %.4f\n",
               threads_between(u0, u1, wall).c_str(), static_cast<double>(u1.woken - u0.woken) / wall, pace_all);
+  // The figure above spreads the program's CPU over the crash tones and messages too;
+  // this one is the rounds' stretches of play alone.
+  const double in_play = time > 0 ? 100 * play_cpu / time : 0;
+  const double bound = speed == 5 ? 3.0 : speed == 3 ? 1.0 : 0.0;
+  if (bound > 0)
+    std::printf("    CPU in play %.2f %% of a core [<= %.0f %%: %s]\n", in_play, bound, mark(in_play <= bound));
+  else
+    std::printf("    CPU in play %.2f %% of a core\n", in_play);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
 }
 

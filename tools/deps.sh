@@ -14,7 +14,7 @@ test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3  # xauth: xvfb-run
   dpkg-dev debhelper file lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev  # libFuzzer and the sanitizers' runtimes for the fuzz target
-  libxext-dev libxtst-dev  # the window probe of bench/
+  libxext-dev libxtst-dev libxrandr-dev  # the window probe of bench/, a refresh rate for Xvfb
   gdb  # a program that hangs in an end-to-end test shows its threads' stacks
   python3-websockets  # the well-behaved clients of the server's tests
   nginx openssl  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test

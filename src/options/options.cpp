@@ -57,7 +57,7 @@ bool parse_command_line(int argc, const char* const* argv, program_options& o, s
       has_value = true;
     }
     const bool takes_value = arg == "--scale" || arg == "--console" || arg == "--record" || arg == "--replay" ||
-                             arg == "--host" || arg == "--join" || arg == "--room" || is_own_way_option(arg);
+                             arg == "--match" || arg == "--host" || arg == "--join" || arg == "--room" || is_own_way_option(arg);
     if (!takes_value && has_value) {
       error = "option '" + std::string(arg) + "' takes no value";
       return false;
@@ -92,6 +92,16 @@ bool parse_command_line(int argc, const char* const* argv, program_options& o, s
         error = "--console is 'terminal' or 'window', not '" + std::string(value) + "'";
         return false;
       }
+    } else if (arg == "--match") {
+      std::uint32_t n = 0;
+      const char* end = value.data() + value.size();
+      const auto r = std::from_chars(value.data(), end, n);
+      if (r.ec != std::errc{} || r.ptr != end || n < 1 || n > max_match_number) {
+        error = "--match needs a match's number from 1 to " + std::to_string(max_match_number) + ", not '" +
+                std::string(value) + "'";
+        return false;
+      }
+      o.first_match = n;
     } else if (arg == "--record" || arg == "--replay") {
       if (value.empty()) {
         error = "option '" + std::string(arg) + "' needs a file name";
@@ -109,6 +119,10 @@ bool parse_command_line(int argc, const char* const* argv, program_options& o, s
   }
   if (!o.record_path.empty() && !o.replay_path.empty()) {
     error = "--record and --replay cannot be used together";
+    return false;
+  }
+  if (o.first_match > 0 && (o.replay_path.empty() || o.fast)) {
+    error = "--match N starts watching a recording in the window at match N: it needs --replay FILE, without --fast";
     return false;
   }
   if (o.fast && o.replay_path.empty()) {
@@ -186,7 +200,10 @@ std::string usage_text() {
          "                    (the default: the terminal, or the window when there is none)\n"
          "  --language CODE   the game's texts in this language: cs (the default) or en\n"
          "  --record FILE     keep every match played in FILE\n"
-         "  --replay FILE     play FILE back in the window\n"
+         "  --replay FILE     play FILE back in the window; + and - change the speed,\n"
+         "                    Right and Left jump 10 s, PageDown and PageUp a round,\n"
+         "                    Home goes to the start, N to the next match\n"
+         "  --match N         with --replay: start at match N\n"
          "  --fast            with --replay: play it back without a window, as fast as\n"
          "                    it goes, and print the outcome of every match\n"
          "  --host ADDR       play over the network: open a room on the server at ADDR\n"

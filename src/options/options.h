@@ -4,6 +4,7 @@
 // Pure code: nothing here opens a file, reads the environment or prints.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ struct program_options {
   std::string record_path;  // write the match as it is played
   std::string replay_path;  // play a recording back
   bool fast = false;        // with a replay: headless, as fast as it goes
+  std::uint32_t first_match = 0;  // --match N: a replay in the window starts at match N
   bool record_auto = false; // settings file `record = auto`: every session kept
   own_way way;              // the language (own_way.h)
   std::string host_server;  // --host: open a room on this server (HOST:PORT)
@@ -36,6 +38,8 @@ struct program_options {
 };
 
 constexpr int max_scale = 16;
+// A recording holds at most this many matches (its format's limit).
+constexpr std::uint32_t max_match_number = 1u << 20;
 
 // The command line over `options` (which may already hold the settings file's values).
 // On a bad option or value: false and a one-line `error`.

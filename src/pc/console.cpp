@@ -11,6 +11,7 @@
 #include "pc/font.h"
 #include "pc/page_changes.h"
 #include "pc/screen_memory.h"
+#include "pc/tap_point.h"
 
 namespace pc {
 
@@ -163,7 +164,7 @@ int write_text(const char* buffer, int n, std::uint8_t colour, bool text_stream)
   record(buffer, static_cast<std::size_t>(n));
   text_screen& t = text();
   if (t.mode == console_mode::raw) {
-    backend_console_bytes(buffer, static_cast<std::size_t>(n));
+    if (!tap::playing_unseen()) backend_console_bytes(buffer, static_cast<std::size_t>(n));
     return n;
   }
   for (int i = 0; i < n; ++i) {

@@ -218,14 +218,34 @@ void outtextxy(int x, int y, const char* text) {
     if (x + 8 * n <= 0) continue;
     const std::uint8_t* glyph = detail::font_8x8[static_cast<unsigned char>(text[i])];
     bool inked = false;
+    if (n == 1 && x >= 0 && x + 8 <= p.width && y >= 0 && y + 8 <= p.height) {
+      // Most text: a glyph of 8 x 8 wholly on the page, its set pixels put in as they are.
+      for (int row = 0; row < 8; ++row) {
+        const unsigned bits = glyph[row];
+        if (bits == 0) continue;
+        inked = true;
+        std::uint8_t* line = &p.pixels[y + row][x];
+        for (int col = 0; col < 8; ++col)
+          if (bits & (0x80u >> col)) line[col] = c;
+      }
+      if (inked) detail::note_page_change(x, y, x + 7, y + 7);
+      continue;
+    }
     for (int row = 0; row < 8; ++row) {
       const unsigned bits = glyph[row];
       if (bits == 0) continue;
       inked = true;
-      for (int col = 0; col < 8; ++col) {
-        // Only the set pixels are drawn: what lies between the strokes stays.
-        if (bits & (0x80u >> col))
-          detail::fill_rect(x + col * n, y + row * n, x + col * n + n - 1, y + row * n + n - 1, c);
+      // Only the set pixels are drawn: what lies between the strokes stays. A run of
+      // them is one rectangle.
+      for (int col = 0; col < 8;) {
+        if (!(bits & (0x80u >> col))) {
+          ++col;
+          continue;
+        }
+        int end = col + 1;
+        while (end < 8 && (bits & (0x80u >> end))) ++end;
+        detail::fill_rect(x + col * n, y + row * n, x + end * n - 1, y + row * n + n - 1, c);
+        col = end;
       }
     }
     if (inked) detail::note_page_change(x, y, x + 8 * n - 1, y + 8 * n - 1);

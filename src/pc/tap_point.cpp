@@ -8,6 +8,7 @@ namespace {
 
 // Set before the game runs and never again, so a signal handler may read it.
 const hooks* installed = nullptr;
+constexpr std::uint64_t us_per_ms = 1000;
 
 }  // namespace
 
@@ -41,6 +42,11 @@ void break_begins() {
   if (installed) installed->break_begins();
 }
 int exit_status_at_close() { return installed ? installed->exit_status_at_close() : 0; }
+std::uint64_t wait_us(std::uint16_t ms) {
+  return installed ? installed->wait_us(ms) : static_cast<std::uint64_t>(ms) * us_per_ms;
+}
+bool tones_heard() { return installed ? installed->tones_heard() : true; }
+bool playing_unseen() { return installed ? installed->playing_unseen() : false; }
 
 }  // namespace pc::tap
 

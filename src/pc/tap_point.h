@@ -37,6 +37,9 @@ struct hooks {
   void (*wait_ends)();
   void (*break_begins)();
   int (*exit_status_at_close)();
+  std::uint64_t (*wait_us)(std::uint16_t ms);
+  bool (*tones_heard)();
+  bool (*playing_unseen)();
 };
 
 // Replay, before the game runs; `h` lives as long as the program.
@@ -57,6 +60,17 @@ void program_ends(program_end how);
 // in a signal handler too); a playback stops in that same wait.
 void wait_begins(std::uint64_t (*now_ms)());
 void wait_ends();
+// delay of every host, after wait_begins: how long a wait of `ms` lasts, in microseconds
+// of the host's clock. ms * 1000, except while a playback is watched faster or slower
+// (0: not waited at all, a seek or as fast as it goes). The headless host, whose clock
+// is the game's own time, asks too: that is how a playback counts the game's time.
+std::uint64_t wait_us(std::uint16_t ms);
+// The speaker of a host that sounds: false while a playback is watched at another pace
+// than its own (the tones are then kept back; the speaker's state still changes).
+bool tones_heard();
+// The console before the display opens: true while a playback plays its start again
+// to reach a point behind it (what the console showed then stands already).
+bool playing_unseen();
 // Every host, just before it runs the game's Ctrl-Break handler: a break's end mark
 // keeps the state as it was here (the handler's own screen is not played back).
 void break_begins();

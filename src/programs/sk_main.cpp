@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
   // recording's own.
   if (const sk::game_texts* texts = sk::texts_of_language(options.way.language)) sk::use_texts(*texts);
   if (!options.replay_path.empty() && options.fast) return replay::exec_fast_player(options.replay_path);
-  if (!options.replay_path.empty() && !replay::play_in_window(options.replay_path, error)) {
+  if (!options.replay_path.empty() &&
+      !replay::play_in_window(options.replay_path, options.first_match, pc::sdl::show_in_title, error)) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     }
   }
   pc::set_up_host(platform);
-  const int code = sk::run_game();
+  const int code = options.replay_path.empty() ? sk::run_game() : replay::watch_in_window(sk::run_game);
   pc::game_returned();
   return code;
 }

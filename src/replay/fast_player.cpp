@@ -8,6 +8,8 @@
 
 #include "hosts/headless/headless.h"
 #include "options/requested_output.h"
+#include "pc/screen_memory.h"
+#include "pc/speaker.h"
 #include "replay/tap.h"
 #include "replay/recording_file.h"
 #include "replay/screen_hash.h"
@@ -29,8 +31,10 @@ struct stopped {
 
 }  // namespace
 
-fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
-                      const std::function<void()>& each_tick) {
+namespace {
+
+fast_result play_headless(std::vector<std::uint8_t> file, const replay::summary& s,
+                          const std::function<void()>& each_tick, const std::function<void()>* at_wait) {
   pc::headless::machine m;
   m.graphics_fail = !s.display.ok;
   if (s.has_display && s.display.ok) {
@@ -56,10 +60,22 @@ fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
   replay::playback_options options;
   options.pass_time = pc::headless::pass_time;
   options.stop = [](replay::stop_kind kind, const std::string& message) { throw stopped{kind, message}; };
+  if (at_wait) {
+    options.watching = true;
+    options.at_wait = *at_wait;
+  }
   replay::start_playback(std::move(file), s, std::move(options));
+  // A seek behind: the machine as at its start (the virtual clock runs on, as no one
+  // reads it during a playback), the matches counted again.
+  const auto rewound = [&] {
+    pc::nosound();
+    pc::detail::reset_shared_state();
+    pc::headless::clear_speaker_log();
+    r.matches.clear();
+  };
 
   try {
-    r.program_exit_code = sk::run_game();
+    r.program_exit_code = replay::run_watched(sk::run_game, rewound);
     replay::program_ends(replay::end_reason::exit);  // the recording must end here too
     r.message = "the program ended with exit code " + std::to_string(r.program_exit_code);
   } catch (const stopped& st) {
@@ -76,6 +92,18 @@ fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
   r.screen = screen_hash();
   replay::reset();
   return r;
+}
+
+}  // namespace
+
+fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
+                      const std::function<void()>& each_tick) {
+  return play_headless(std::move(file), s, each_tick, nullptr);
+}
+
+fast_result play_watched(std::vector<std::uint8_t> file, const replay::summary& s,
+                         const std::function<void()>& at_wait) {
+  return play_headless(std::move(file), s, {}, &at_wait);
 }
 
 std::string report(const fast_result& r) {

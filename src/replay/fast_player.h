@@ -35,6 +35,12 @@ struct fast_result {
 fast_result play_fast(std::vector<std::uint8_t> file, const replay::summary& s,
                       const std::function<void()>& each_tick = {});
 
+// A watched playback on the headless machine: `at_wait` runs at every wait the game
+// begins once a seek is over, and may seek (session.h: watch, seek_to), also to a point
+// behind, which plays from the start again. The matches are those of the last run
+// from the start.
+fast_result play_watched(std::vector<std::uint8_t> file, const replay::summary& s, const std::function<void()>& at_wait);
+
 // What --fast prints: a line per match, the screen hash, how it ended.
 std::string report(const fast_result& r);
 

@@ -42,6 +42,9 @@ void play_outcome(const outcome_info& o);
 void play_state(state_point point);
 void play_wait_begins(const live_keyboard* live);
 void play_program_ends();
+std::uint64_t play_wait_us(std::uint16_t ms);
+bool play_tones_heard();
+bool play_unseen();
 void player_reset();
 
 }  // namespace replay::part

@@ -24,6 +24,7 @@ namespace replay {
 namespace {
 
 constexpr int escape_key = 27;
+constexpr std::uint64_t us_per_ms = 1000;
 // A recorded wait in the window is waited in slices, so Escape acts within one.
 constexpr std::uint32_t wait_slice_ms = 10;
 
@@ -38,6 +39,11 @@ struct player {
   int version = format_version_1;
   std::uint32_t waits = 0;       // delays begun since the last question answered
   bool ending = false;           // the end mark is being played: its own waits pass by
+  // Watched: the speed and target of the watching keys; the game's time so far.
+  watching::state watch;
+  std::uint64_t game_ms = 0;
+  bool again = false;               // played from the start again, the target not reached yet
+  std::uint64_t last_look_ms = ~std::uint64_t{0};  // the live keys last looked at
 };
 player p;
 
@@ -183,12 +189,34 @@ event next() {
   stop(stop_kind::diverged, std::string(what) + " where the recording has keyboard polls, " + place());
 }
 
-// Live keys in the window are read and dropped; Escape stops the playback.
+watching::position position_now() {
+  const progress& w = where();
+  return watching::position{w.matches, w.all_rounds, w.rounds, w.in_match, p.game_ms};
+}
+
+// A watching key's effect; a target behind starts the game again.
+void act(watching::action a) {
+  watching::apply(p.watch, a, position_now());
+  if (!p.watch.rewind) return;
+  p.watch.rewind = false;
+  throw rewind{};
+}
+
+// Live keys in the window are read and dropped; Escape stops the playback; watched, the
+// watching keys act. Looked at once a millisecond of the host's clock at most: a seek
+// or a fast speed polls millions of times a second, and a look costs the window's upkeep.
 void drain_live(const live_keyboard& live) {
+  // Keys typed during a seek wait for its end: they move from where it lands, not from
+  // wherever the game passes on its way there.
+  if (p.options.watching && p.watch.seeking) return;
+  const std::uint64_t now = live.now_ms();
+  if (now == p.last_look_ms) return;
+  p.last_look_ms = now;
   while (live.kbhit() != 0) {
     const int byte = live.getch();
     if (p.after_zero) {
       p.after_zero = false;  // an extended key's scan code, whatever its value
+      if (p.options.watching) act(watching::action_of_scan_code(byte));
       continue;
     }
     if (byte == 0) {
@@ -196,7 +224,14 @@ void drain_live(const live_keyboard& live) {
       continue;
     }
     if (byte == escape_key) stop(stop_kind::escape, "playback stopped with Escape, " + place());
+    if (p.options.watching) act(watching::action_of_byte(byte));
   }
+}
+
+// A recorded wait passed on the headless clock: the game's time goes on by it.
+void pass_time(std::uint32_t ms) {
+  p.game_ms += ms;
+  if (p.options.pass_time) p.options.pass_time(ms);
 }
 
 void wait_in_window(const live_keyboard& live, std::uint32_t ms) {
@@ -234,6 +269,60 @@ void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_o
   p.active = true;
 }
 
+void restart_playback() {
+  part::progress_reset();
+  ::replay::forget_last_tick();
+  p.active = true;
+  p.pos = p.sum.head.size;
+  p.polls_left = 0;
+  p.waits = 0;
+  p.ending = false;
+  p.game_ms = 0;
+  p.again = true;
+  p.watch.seeking = true;  // to the target set, or to the first wait when none was
+}
+
+int run_watched(int (*game)(), const std::function<void()>& reset_machine) {
+  for (;;) {
+    try {
+      return game();
+    } catch (const rewind&) {
+      reset_machine();
+      restart_playback();
+    }
+  }
+}
+
+watching::position watched_position() { return position_now(); }
+watching::speed watched_speed() { return p.watch.pace; }
+bool seeking() { return p.active && p.watch.seeking; }
+
+void watch(watching::action a) {
+  if (p.active) return act(a);
+  // Held at the end: only the speed, and a target behind it, mean anything there.
+  watching::state s = p.watch;
+  watching::apply(s, a, position_now());
+  if (s.seeking && !s.rewind) return;
+  p.watch = s;
+  if (!p.watch.rewind) return;
+  p.watch.rewind = false;
+  throw rewind{};
+}
+
+void seek_to(const watching::target& t) {
+  const watching::position at = position_now();
+  p.watch.to = t;
+  p.watch.seeking = true;
+  if (!watching::behind(at, t)) return;
+  throw rewind{};
+}
+
+void hold_playback() {
+  p.active = false;
+  p.watch.seeking = false;
+  p.again = false;
+}
+
 bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
   // Without blocking: a FIFO nobody writes to, or a device, must not hang the start.
@@ -248,10 +337,19 @@ bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
     error = S_ISDIR(st.st_mode) ? "a directory, not a recording" : "not a regular file, so not a recording";
     return false;
   }
-  // One byte more than a recording may hold tells a file that is too large.
-  bytes.resize(max_file_bytes + 1);
+  // One byte more than a recording may hold tells a file that is too large. The
+  // buffer starts at the file's size (and a byte), not at the most a file may hold:
+  // filling 16 MB would take longer than playing most recordings; it grows if the
+  // file does while it is read.
+  const std::size_t limit = max_file_bytes + 1;
+  const auto size_now = static_cast<std::size_t>(st.st_size);
+  bytes.resize(size_now < limit ? size_now + 1 : limit);
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() == limit) break;
+      bytes.resize(bytes.size() * 2 < limit ? bytes.size() * 2 : limit);
+    }
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -298,8 +396,8 @@ int play_getch(const live_keyboard& live) {
   if (e.kind != tag::key) differs(e, "reads a key");
   if (p.options.live_keys)
     wait_in_window(live, e.wait_ms);
-  else if (p.options.pass_time && e.wait_ms > 0)
-    p.options.pass_time(e.wait_ms);
+  else if (e.wait_ms > 0)
+    pass_time(e.wait_ms);
   return e.byte;
 }
 
@@ -362,6 +460,15 @@ void play_state(state_point point_now) {
 }
 
 void play_wait_begins(const live_keyboard* live) {
+  if (p.options.watching && !p.ending) {
+    const bool was_seeking = p.watch.seeking;
+    watching::wait_begins(p.watch, position_now());
+    if (!p.watch.seeking) {
+      p.again = false;
+      if (was_seeking && live) p.last_look_ms = ~std::uint64_t{0};  // keys typed during the seek act now
+      if (p.options.at_wait) p.options.at_wait();
+    }
+  }
   if (p.ending || p.version < 2) return;
   ++p.waits;
   if (p.polls_left > 0) return;
@@ -382,8 +489,8 @@ void play_wait_begins(const live_keyboard* live) {
   if (mark.place == end_place::in_wait && mark.into_ms > 0) {
     if (p.options.live_keys && live)
       wait_in_window(*live, mark.into_ms);
-    else if (p.options.pass_time)
-      p.options.pass_time(mark.into_ms);
+    else
+      pass_time(mark.into_ms);
   }
   play_end(e, after);
 }
@@ -410,6 +517,15 @@ void play_program_ends() {
   p.pos = after_mark;
   p.ending = true;
 }
+
+std::uint64_t play_wait_us(std::uint16_t ms) {
+  p.game_ms += ms;
+  if (!p.options.watching) return static_cast<std::uint64_t>(ms) * us_per_ms;
+  return watching::wait_us(p.watch, ms);
+}
+
+bool play_tones_heard() { return !p.options.watching || watching::tones_heard(p.watch); }
+bool play_unseen() { return p.again; }
 
 void player_reset() { p = player{}; }
 

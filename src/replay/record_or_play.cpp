@@ -20,10 +20,12 @@
 #include "pc/keyboard.h"
 #include "pc/process.h"
 #include "pc/screen_memory.h"
+#include "pc/speaker.h"
 #include "pc/timing.h"
 #include "replay/tap.h"
 #include "replay/auto_recordings.h"
 #include "replay/recording_file.h"
+#include "replay/watching.h"
 #include "rules/rules_version.h"
 
 #ifndef SK_REPLAY_LIBEXEC
@@ -47,12 +49,26 @@ int hold_status = 0;
 // of the playback, without the game's own break message.
 int end_hold() { pc::exit(hold_status); }
 
-// The last screen stays until Escape; live keys are the keyboard's own again.
+void (*position_shown)(const std::string&) = nullptr;
+std::string position_text;
+
+// The title says where the playback is, when that changed.
+void show_position() {
+  if (!position_shown) return;
+  std::string text = watching::position_text(watched_position(), watched_speed());
+  if (text == position_text) return;
+  position_text = std::move(text);
+  position_shown(position_text);
+}
+
+// The last screen stays until Escape; live keys are the keyboard's own again, and the
+// watching keys that go back start the playback again (a rewind thrown from here).
 [[noreturn]] void hold_last_screen(int status) {
   hold_status = status;
-  replay::reset();
+  replay::hold_playback();
   replay::set_exit_status_at_close(status);  // closing the window says how it went too
   pc::ctrlbrk(end_hold);
+  show_position();
   bool after_zero = false;
   for (;;) {
     pc::delay(hold_poll_ms);
@@ -60,13 +76,24 @@ int end_hold() { pc::exit(hold_status); }
       const int byte = pc::getch();
       if (after_zero) {
         after_zero = false;  // an extended key's scan code
+        replay::watch(watching::action_of_scan_code(byte));
       } else if (byte == 0) {
         after_zero = true;
       } else if (byte == escape_key) {
         pc::exit(status);
+      } else {
+        replay::watch(watching::action_of_byte(byte));
       }
+      show_position();
     }
   }
+}
+
+// Before the game runs again from the first record: the PC as at power-on, in the
+// window that stays open, and the speaker quiet.
+void reset_for_rewind() {
+  pc::nosound();
+  pc::detail::reset_shared_state();
 }
 
 void on_stop(replay::stop_kind kind, const std::string& message) {
@@ -145,20 +172,32 @@ bool start_auto_recording(const char* xdg_data_home, const char* home, std::stri
   return false;
 }
 
-bool play_in_window(const std::string& path, std::string& error) {
+bool play_in_window(const std::string& path, std::uint32_t first_match, void (*show)(const std::string&),
+                    std::string& error) {
   std::vector<std::uint8_t> bytes;
   replay::summary s;
   if (!load_recording(path, bytes, s, error)) return false;
+  if (first_match > s.matches) {
+    error = path + ": --match " + std::to_string(first_match) + ": the recording holds " +
+            std::to_string(s.matches) + (s.matches == 1 ? " match" : " matches");
+    return false;
+  }
   // The window opens with the recording's page: the backend reads the geometry from here.
   if (s.has_display && s.display.ok)
     setenv("SK_SCREEN", s.display.height == page_height_ega ? "640x350" : "640x480", 1);
   playing = path;
   replay::playback_options options;
   options.live_keys = true;
+  options.watching = true;
   options.stop = on_stop;
+  options.at_wait = show_position;
+  position_shown = show;
   replay::start_playback(std::move(bytes), s, std::move(options));
+  if (first_match > 0) replay::seek_to(watching::match_start(first_match));
   return true;
 }
+
+int watch_in_window(int (*game)()) { return replay::run_watched(game, reset_for_rewind); }
 
 int exec_fast_player(const std::string& path) {
   // Found by this program's own place, never through PATH or a shell.

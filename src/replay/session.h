@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "replay/format.h"
+#include "replay/watching.h"
 
 namespace replay {
 
@@ -35,7 +36,38 @@ struct playback_options {
   std::function<void(std::uint32_t ms)> pass_time;
   // Called when the playback cannot go on; it must not return (throw, or end the program).
   std::function<void(stop_kind kind, const std::string& message)> stop;
+  // Watched (with live_keys): the live keys are the watching keys (replay/watching.h)
+  // and the game plays at the speed they choose; Escape stops as without.
+  bool watching = false;
+  // Watched: at every wait the game begins once a seek is over (where it shows what it
+  // drew): the window's title, the tests.
+  std::function<void()> at_wait;
 };
+
+// Thrown through the game by a watched playback whose target lies behind: whoever runs
+// the game resets the machine, calls restart_playback and runs the game again (as
+// run_watched does).
+struct rewind {};
+
+// Runs `game` under the playback started: after each rewind `reset_machine` puts the
+// machine back to its start and the game runs from the first record again, on to the
+// target. Returns what the game returns.
+int run_watched(int (*game)(), const std::function<void()>& reset_machine);
+// The playback from its first record again (the speed and the target stay).
+void restart_playback();
+
+// Where a watched playback is, and how fast it goes.
+watching::position watched_position();
+watching::speed watched_speed();
+bool seeking();
+// As if the key of `a` was typed (the tests; the window's keys come this way too). May
+// throw rewind.
+void watch(watching::action a);
+// Plays to `t` (from the start when it lies behind: may throw rewind).
+void seek_to(const watching::target& t);
+// The playback ended (the last screen is held): the keyboard's own answers again, the
+// file kept for a rewind to an earlier point.
+void hold_playback();
 
 // sk --replay, sk-replay: plays `file` (already checked with check_recording) from the
 // first record. The options' stop is called where the recording cannot answer.
@@ -57,6 +89,7 @@ struct progress {
   std::uint32_t matches = 0;
   bool in_match = false;
   std::uint32_t rounds = 0;  // begun in the current match
+  std::uint32_t all_rounds = 0;  // begun in all matches
   std::uint64_t match_ticks = 0;
   std::uint64_t total_ticks = 0;
 };

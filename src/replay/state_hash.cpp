@@ -42,19 +42,29 @@ std::uint64_t load_word(const std::uint8_t* b) {
 // the low byte) dealt to four FNV-1a lanes in turn (word k to lane k mod 4, so the four
 // chains run side by side), each lane starting from the offset basis xor (4 y + lane);
 // the lanes are then folded in order, each after the fold so far is spread.
+// The four lanes are four variables, so that they stay in registers: a page's 480 rows
+// are hashed after every round, and that is most of the cost of the state hash.
 constexpr int lanes = 4;
 std::uint64_t row_hash(const pc::detail::graphics_page& p, int y) {
-  std::uint64_t h[lanes];
-  for (int j = 0; j < lanes; ++j) h[j] = fnv_offset ^ static_cast<std::uint64_t>(lanes * y + j);
+  const auto lane_base = static_cast<std::uint64_t>(lanes * y);
+  std::uint64_t h0 = fnv_offset ^ lane_base, h1 = fnv_offset ^ (lane_base + 1), h2 = fnv_offset ^ (lane_base + 2),
+                h3 = fnv_offset ^ (lane_base + 3);
   const std::uint8_t* row = p.pixels[y];
   const int words = p.width / pixels_per_word;
   int k = 0;
-  for (; k + lanes <= words; k += lanes)
-    for (int j = 0; j < lanes; ++j) mix(h[j], load_word(row + (k + j) * pixels_per_word));
-  for (; k < words; ++k) mix(h[k % lanes], load_word(row + k * pixels_per_word));
-  std::uint64_t r = h[0];
-  for (int j = 1; j < lanes; ++j) r = spread(r) ^ h[j];
-  return spread(r);
+  for (; k + lanes <= words; k += lanes) {
+    const std::uint8_t* at = row + k * pixels_per_word;
+    mix(h0, load_word(at));
+    mix(h1, load_word(at + pixels_per_word));
+    mix(h2, load_word(at + 2 * pixels_per_word));
+    mix(h3, load_word(at + 3 * pixels_per_word));
+  }
+  // A width that is not a multiple of 32 pixels: the last words go to lanes 0, 1, 2.
+  const int rest = words - k;
+  if (rest > 0) mix(h0, load_word(row + k * pixels_per_word));
+  if (rest > 1) mix(h1, load_word(row + (k + 1) * pixels_per_word));
+  if (rest > 2) mix(h2, load_word(row + (k + 2) * pixels_per_word));
+  return spread(spread(spread(spread(h0) ^ h1) ^ h2) ^ h3);
 }
 
 // What the incremental page sum keeps between calls.

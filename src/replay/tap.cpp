@@ -11,6 +11,7 @@ namespace replay {
 namespace {
 
 progress& now = part::progress_now();
+constexpr std::uint64_t us_per_ms = 1000;
 
 state_info state_now(state_point point) {
   return state_info{point, now.matches, now.in_match ? now.rounds : 0, now.in_match ? now.match_ticks : 0,
@@ -91,6 +92,13 @@ void wait_begins(std::uint64_t (*now_ms)()) {
 
 void wait_ends() { part::record_wait_ends(); }
 
+std::uint64_t wait_us(std::uint16_t ms) {
+  if (part::playing()) return part::play_wait_us(ms);
+  return static_cast<std::uint64_t>(ms) * us_per_ms;
+}
+bool tones_heard() { return !part::playing() || part::play_tones_heard(); }
+bool playing_unseen() { return part::playing() && part::play_unseen(); }
+
 // The state is hashed after every round, every so many ticks, and at the end.
 void state_point_reached(state_point point) {
   if (part::playing())
@@ -102,6 +110,7 @@ void state_point_reached(state_point point) {
 void round_begins() {
   if (now.in_match && now.rounds > 0) state_point_reached(state_point::round_end);
   ++now.rounds;
+  ++now.all_rounds;
 }
 
 void tick_ends(const sk::match_state& match) {
@@ -155,7 +164,7 @@ namespace {
 constexpr pc::tap::hooks at_tap{kbhit,        getch,        clock,        display_opened,
                                 match_begins, round_begins, tick_ends,    match_ends,
                                 program_ends_at_tap, reset, wait_begins, wait_ends,
-                                break_begins, exit_status_at_close};
+                                break_begins, exit_status_at_close, wait_us, tones_heard, playing_unseen};
 // Any program that holds this file (it uses replay) is recorded or played from the start.
 [[maybe_unused]] const bool attached_at_start = (attach(), true);
 

@@ -34,6 +34,12 @@ void match_ends(int green_score, int blue_score);
 // delay of every host (through the tap point): the wait in progress, for the end mark.
 void wait_begins(std::uint64_t (*now_ms)());
 void wait_ends();
+// delay of every host: how long its wait lasts (a watched playback's speed), and the
+// game's time counted; whether the tones sound; whether a playback plays its start
+// again unseen (pc/tap_point.h).
+std::uint64_t wait_us(std::uint16_t ms);
+bool tones_heard();
+bool playing_unseen();
 
 // The ways out that skip exit handlers (Ctrl-Break's end, a fatal signal): the last run
 // of polls, the state hash and the end mark go to the file. Async-signal-safe; later

@@ -29,6 +29,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
 
+# A playback's window says where it is after the game's name.
+REPLAY_TITLE = "^STEZKOVKA\\+ - "
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replay"))
 import skr_reader  # noqa: E402
 
@@ -123,7 +126,7 @@ def ending(way):
         # The window's playback ends on the same screen as the fast one.
         want = [line for line in r.stdout.splitlines() if line.startswith("screen ")][0][7:]
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, args=["--replay", path]) as sk:
-            win = sk.window(timeout=15)
+            win = sk.window(timeout=15, title=REPLAY_TITLE)
             # The same screen may pass by earlier (another crash message): the last one stays.
             end = time.monotonic() + 90
             while True:
@@ -274,7 +277,7 @@ def failed_playback_exits_2_however_closed(sk_path, tmp):
     want = [line for line in r.stdout.splitlines() if line.startswith("screen ")][0][7:]
     for way in ("close button", "Escape", "Ctrl+C"):
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, args=["--replay", path]) as sk:
-            win = sk.window(timeout=15)
+            win = sk.window(timeout=15, title=REPLAY_TITLE)
             sk.wait_for_screen(win, lambda shot: sklib.page_hash(shot) == want, timeout=90,
                                what="the screen where the playback parts from the recording")
             time.sleep(1.0)

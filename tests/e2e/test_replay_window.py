@@ -22,6 +22,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sklib  # noqa: E402
 
+# A playback's window says where it is after the game's name.
+REPLAY_TITLE = "^STEZKOVKA\\+ - "
+
 BAND_Y = 172  # the winner's screen: the upper band of shade characters in colour 14
 
 
@@ -105,7 +108,7 @@ def main(sk_path):
     def replay_ends_on_the_same_screen():
         final = raw(state["final"])
         with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=False, args=["--replay", recording]) as sk:
-            win = sk.window(timeout=15)
+            win = sk.window(timeout=15, title=REPLAY_TITLE)
             shot, stills = watch(sk, win, lambda s: raw(s) == final, 90)
             time.sleep(3)  # past the winner's screen's 2000 ms, to where the recording ends
             if raw(sk.screenshot(win)) != final:

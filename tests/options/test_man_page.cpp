@@ -138,7 +138,7 @@ TEST(ManPage, OptionsAreThoseOfHelp) {
                                                          {" CODE", "=en"}, {" ADDR", "=127.0.0.1:8490"}};
   // The option another needs beside it.
   const std::pair<const char*, const char*> companions[] = {
-      {"--fast", "--replay=f"}, {"--join", "--room=abcdef"}, {"--room", "--host=127.0.0.1:8490"}};
+      {"--fast", "--replay=f"}, {"--match", "--replay=f"}, {"--join", "--room=abcdef"}, {"--room", "--host=127.0.0.1:8490"}};
   for (const std::string& o : help) {
     std::string arg = o;
     for (const auto& [placeholder, sample] : samples)

@@ -65,6 +65,10 @@ TEST(CommandLine, EveryOptionInBothForms) {
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.options.replay_path, "a.skr");
   EXPECT_TRUE(p.options.fast);
+  p = parse({"--replay", "a.skr", "--match", "3"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.first_match, 3u);
+  EXPECT_FALSE(p.options.fast);
   p = parse({"--record=b.skr"});
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.options.record_path, "b.skr");
@@ -88,6 +92,11 @@ TEST(CommandLine, BadOptionsAndValuesAreRefusedWithAReason) {
       {{"--record="}, "needs a file name"},
       {{"--record", "a", "--replay", "b"}, "cannot be used together"},
       {{"--fast"}, "needs --replay"},
+      {{"--match", "2"}, "needs --replay FILE"},
+      {{"--replay", "a", "--match", "2", "--fast"}, "without --fast"},
+      {{"--replay", "a", "--match", "0"}, "from 1 to 1048576, not '0'"},
+      {{"--replay", "a", "--match=two"}, "not 'two'"},
+      {{"--replay", "a", "--match"}, "needs a value"},
   };
   for (const auto& c : cases) {
     const parsed p = parse(c.args);

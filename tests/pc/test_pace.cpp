@@ -91,6 +91,24 @@ TEST(Pace, ASmallLatenessIsMadeUpByTheNextDelays) {
   EXPECT_EQ(now, 6000u);
 }
 
+TEST(Pace, ABusyMachinesStallIsMadeUp) {
+  // 1 ms ticks; once, the woken game waits 60 ms for a core.
+  pace p;
+  std::uint64_t now = 0;
+  for (int i = 0; i < 100; ++i) {
+    const std::uint64_t deadline = delay_deadline(p, now, 1);
+    now = deadline > now ? deadline : now;
+    if (i == 50) now += 60000;
+    delay_ended(p, deadline);
+  }
+  for (int i = 0; i < 200; ++i) {
+    const std::uint64_t deadline = delay_deadline(p, now, 1);
+    now = deadline > now ? deadline : now;
+    delay_ended(p, deadline);
+  }
+  EXPECT_EQ(now, 300000u) << "300 ticks in 300 ms: the stall cost the pace nothing";
+}
+
 TEST(Pace, TheGamesTimeStandsStillWhileItWorks) {
   pace p;
   delay_ended(p, delay_deadline(p, 100, 20));

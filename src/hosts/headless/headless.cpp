@@ -10,6 +10,7 @@
 #include "pc/break_runner.h"
 #include "pc/breaks.h"
 #include "pc/key_buffer.h"
+#include "pc/page_changes.h"
 #include "pc/tap_point.h"
 #include "pc/screen_memory.h"
 #include "pc/keyboard.h"
@@ -215,6 +216,12 @@ int getch() { return tap::getch(live); }
 void delay(std::uint16_t ms) {
   machine_state& s = m();
   tap::wait_begins(headless::now_ms);
+  // This clock is the game's own time whatever a playback's speed; the asking is how a
+  // playback counts that time.
+  static_cast<void>(tap::wait_us(ms));
+  // The page is shown at a wait, as in the window, to no one: the changes noted since
+  // are done with (kept, nobody would take them, and each noting would cost more).
+  detail::page_changes_shown();
   if (s.observer) s.observer(ms);
   s.now += ms;
   arrive_keys();

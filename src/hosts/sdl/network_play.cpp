@@ -202,7 +202,17 @@ std::uint64_t network_now_ms() { return net::game_time(); }
 
 long network_time() { return net::clock_seconds(); }
 
+namespace {
+std::string title_detail;
+}  // namespace
+
+void show_in_title(const std::string& detail) {
+  title_detail = detail;
+  if (win.window) SDL_SetWindowTitle(win.window, window_title().c_str());
+}
+
 std::string window_title() {
+  if (!title_detail.empty()) return std::string(game_title) + " - " + title_detail;
   if (!on) return game_title;
   return std::string(game_title) + " - " + net::status_text();
 }

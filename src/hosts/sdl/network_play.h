@@ -53,6 +53,8 @@ long network_time();
 
 // The window's title: the game's name, and in a network game its state.
 std::string window_title();
+// A recording watched in the window: where it is, after the game's name in the title.
+void show_in_title(const std::string& detail);
 
 // The pause (pause.cpp): this side pauses or goes on; the other side asked for a pause.
 void network_paused_here(bool on);

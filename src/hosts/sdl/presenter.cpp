@@ -38,6 +38,9 @@ int handed_height = max_height;
 std::uint64_t due_us = 0;
 bool stopping = false;
 constexpr std::uint64_t never = UINT64_MAX;
+// Beats in a row without a frame after which the page is taken to stand: the presenter
+// then sleeps until a frame is handed over, and an idle game costs it no wake-up.
+constexpr int empty_beats_kept = 2;
 std::uint64_t sleeping_until_us = 0;  // the presenter sleeps until then (never: until woken); 0: awake
 std::uint64_t beat_us = 0;            // the display's period
 presenter_counts counts;
@@ -178,6 +181,7 @@ int present_frames(void*) {
   pc::detail::page_changes changed{};
   std::unique_lock<std::mutex> hold(lock);
   std::uint64_t next_beat_us = 0;  // while the page changes, the next frame is due then
+  int empty_beats = 0;             // beats in a row that brought no frame
   for (;;) {
     if (stopping) return 0;
     if (!frame_waiting) {
@@ -189,7 +193,20 @@ int present_frames(void*) {
       else
         wake.wait(hold);
       sleeping_until_us = 0;
-      if (next_beat_us != 0 && !frame_waiting && game_clock_us() >= next_beat_us) next_beat_us = 0;
+      if (next_beat_us != 0 && !frame_waiting) {
+        const std::uint64_t now = game_clock_us();
+        if (now >= next_beat_us) {
+          // A beat with no new picture: with ticks slower than the refresh one in a few
+          // has none, and the next brings one. Sleeping on to that beat costs no more
+          // than being woken for its frame (which would then sleep again to the beat);
+          // only a page that stands a few beats is slept on until a frame comes.
+          if (++empty_beats > empty_beats_kept) {
+            next_beat_us = 0;
+          } else {
+            while (next_beat_us <= now) next_beat_us += beat_us;
+          }
+        }
+      }
       continue;
     }
     // Not before its time: the picture was handed over at the start of the game's wait
@@ -225,6 +242,7 @@ int present_frames(void*) {
     showing = false;
     ++counts.shown;
     next_beat_us = due + beat_us;
+    empty_beats = 0;
     shown_log[(log_first + log_count) % kept_frames] = shown_frame{due, began, done};
     if (log_count < kept_frames) ++log_count;
     else log_first = (log_first + 1) % kept_frames;

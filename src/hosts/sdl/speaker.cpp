@@ -24,6 +24,7 @@
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/notices.h"
 #include "pc/square_wave.h"
+#include "pc/tap_point.h"
 #include "pc/stream_clock.h"
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/window.h"
@@ -40,6 +41,13 @@ constexpr std::size_t block_capacity = 512;  // changes taken into one callback
 // milliseconds between blocks: 5 for 5.3 ms of sound, so it runs ahead of real time. Its
 // callback waits for the block's time instead, at most this long.
 constexpr std::int64_t longest_hold_ns = 12'000'000;
+// Such a driver falls behind the block by the same fraction of a millisecond each time
+// (5 ms of sleep for 5.3 ms of sound); holding to the target exactly would cost a second
+// sleep every block. The hold goes this far past the target instead, so the next blocks
+// (about six) need none. The least lag of the pace's run of blocks stays at the target,
+// so the pace corrects nothing for it; a tone reaches the stream at most this much later.
+// (Drivers with a clock of their own take each block when they need it: one wake-up.)
+constexpr std::int64_t hold_ahead_ns = 2'000'000;
 // After this much silence the callback sleeps until the speaker is next changed, where
 // the driver lets it: no wake-ups while no tone sounds. The device plays out what it
 // holds and then runs dry, which is silence too; the stream starts again from the
@@ -196,7 +204,7 @@ void fill(void*, Uint8* stream, int len) {
   if (!pace.started) start_stream(pace, device_rate, now, wave.position, n_frames);
   std::int64_t lag = block_lag(pace, now, wave.position, n_frames);
   if (clockless && lag < pace.settings.target_ns) {
-    const std::int64_t hold = pace.settings.target_ns - lag;
+    const std::int64_t hold = pace.settings.target_ns + hold_ahead_ns - lag;
     hold_until(now + (hold < longest_hold_ns ? hold : longest_hold_ns));
     now = now_ns();
     lag = block_lag(pace, now, wave.position, n_frames);
@@ -303,6 +311,9 @@ void audio_open() {
   closing = false;  // no callback runs yet
   wave = make_square_wave(device_rate);
   pace = stream_pace{};
+  // The hold's margin is the stream's own, not lateness: a stall may add as much to it
+  // as before before a sounding tone is cut to catch up.
+  if (clockless) pace.settings.late_limit_ns += hold_ahead_ns;
   for (auto& c : corrections) c.store(0);
   blocks.store(0);
   rests.store(0);
@@ -377,7 +388,11 @@ audio_stats audio_statistics() {
 
 namespace pc {
 
-void sound(std::uint16_t f) { detail::note_change(detail::after_sound(detail::game_speaker, f)); }
+void sound(std::uint16_t f) {
+  // A playback watched at another pace is silent: a tone at 64x would be noise.
+  if (!tap::tones_heard()) return detail::note_change(detail::after_nosound(detail::game_speaker));
+  detail::note_change(detail::after_sound(detail::game_speaker, f));
+}
 
 void nosound() { detail::note_change(detail::after_nosound(detail::game_speaker)); }
 

@@ -30,37 +30,20 @@ constexpr std::uint64_t watch_window_us = 50000;
 constexpr std::uint64_t watch_margin_us = 200;
 constexpr std::uint64_t watch_slack_share = 500;
 
-// How late the kernel wakes a sleeper, learned from the wake-ups so far: an idle
-// processor takes some tens of microseconds to come back even with the timer slack at
-// 1 ns (services_start). Sleeps aim that much early and the rest is spun, which costs
-// a few microseconds a wait; spinning a fixed stretch would cost many more.
-std::uint64_t wake_latency_us = 0;
-constexpr std::uint64_t most_wake_latency_us = 60;
-
 // `deadline_us` is game time; the sleep is on the system clock, which runs ahead of it
-// by the time the game was stopped. A stop during the sleep interrupts it (a sleep is
-// never restarted after a handler): the caller looks after the terminal it came back to
-// and sleeps again, aimed by the clock's new lag.
+// by the time the game was stopped. One sleep to the deadline (never before it) and no
+// spin: a wake-up comes some tens of microseconds late on an idle processor, which
+// costs the pace nothing (the next delay counts from this deadline), where spinning
+// that stretch of every tick would cost a share of a core at the fastest speed. A stop
+// during the sleep interrupts it (a sleep is never restarted after a handler): the
+// caller looks after the terminal it came back to and sleeps again, aimed by the
+// clock's new lag.
 void sleep_until(std::uint64_t deadline_us) {
-  std::uint64_t now = now_us();
-  if (now + most_wake_latency_us < deadline_us) {
-    const std::uint64_t aim = deadline_us - wake_latency_us;
-    const std::uint64_t wake_ns = aim * 1000u + game_clock_lag_ns();
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(wake_ns / 1000000000u);
-    t.tv_nsec = static_cast<long>(wake_ns % 1000000000u);
-    const int woke = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
-    now = now_us();
-    if (woke == EINTR) return;
-    // A step towards the median of the wake-ups: one late wake-up on a busy machine
-    // moves it by a microsecond only.
-    const std::uint64_t late = now > aim ? now - aim : 0;
-    if (late > wake_latency_us && wake_latency_us < most_wake_latency_us)
-      ++wake_latency_us;
-    else if (late < wake_latency_us)
-      --wake_latency_us;
-  }
-  while (now < deadline_us) now = now_us();
+  const std::uint64_t wake_ns = deadline_us * 1000u + game_clock_lag_ns();
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(wake_ns / 1000000000u);
+  t.tv_nsec = static_cast<long>(wake_ns % 1000000000u);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
 }
 
 }  // namespace
@@ -89,7 +72,12 @@ void delay(std::uint16_t ms) {
     tap::wait_ends();
     return;
   }
-  std::uint64_t deadline = detail::delay_deadline(the_pace, now_us(), network_sleep_ms(ms));
+  const std::uint64_t length_us = tap::wait_us(network_sleep_ms(ms));
+  if (length_us == 0) {  // a playback seeking, or watched as fast as it goes
+    tap::wait_ends();
+    return;
+  }
+  std::uint64_t deadline = detail::wait_deadline(the_pace, now_us(), length_us);
   const pause_moves_deadline paused_time_does_not_count(deadline);
   network_wait_begins(ms, deadline);
   const bool window = window_open();

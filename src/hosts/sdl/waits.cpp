@@ -36,6 +36,11 @@ constexpr std::uint64_t upkeep_pump_us = 1000000;
 // the second what the key did (a tick draws after its delay).
 constexpr int frames_after_key = 2;
 constexpr std::uint64_t never = UINT64_MAX;
+// A delay that begins this soon after the display was last looked at (the kbhit of the
+// same tick, microseconds before) does not look again: a key that came since is the next
+// kbhit's either way, and a window event waits one tick. Each look is two reads of the
+// connection, at 1000 ticks a second a share of the game's whole cost.
+constexpr std::uint64_t fresh_look_us = 200;
 
 frame_beat beat;
 std::uint32_t keys_seen = 0;
@@ -44,6 +49,7 @@ int key_frames = 0;
 // The display's connection (X11), or null where it cannot be looked at directly.
 SDL_Window* connection_of = nullptr;
 Display* connection = nullptr;
+std::uint64_t last_look_us = 0;  // when the display's connection was last looked at
 
 // A signal is passed on to SDL's wait as an event, from a thread of its own: SDL's
 // wait goes on sleeping through a signal, and a handler may not touch SDL's queue.
@@ -108,15 +114,18 @@ bool events_at_display(Display* d) {
 }
 
 // Reads the display's connection when it has something (or a pad is to be read, or
-// SDL's upkeep is due), then handles what SDL holds.
-void read_events(std::uint64_t now, bool force) {
+// SDL's upkeep is due), then handles what SDL holds. `fresh_will_do`: not if it was
+// looked at a moment ago (fresh_look_us); pads are read all the same.
+void read_events(std::uint64_t now, bool force, bool fresh_will_do = false) {
   start_signal_passing();  // there before the first sleep, for a signal that comes just before it
   Display* d = display_connection();
   const bool pads = gamepads_polled(now);  // every time: it turns SDL's pad reading on and off
-  if (force || !d || pads || now - win.last_pump_us >= upkeep_pump_us || events_at_display(d)) {
+  const bool fresh = fresh_will_do && now >= last_look_us && now - last_look_us < fresh_look_us;
+  if (force || !d || pads || now - win.last_pump_us >= upkeep_pump_us || (!fresh && events_at_display(d))) {
     SDL_PumpEvents();
     win.last_pump_us = now;
   }
+  if (!fresh) last_look_us = now;
   take_window_events(now);
 }
 
@@ -201,7 +210,7 @@ void window_service(std::uint64_t now, bool overdue_only) {
 void window_before_wait(std::uint64_t until_us) {
   if (!win.window) return;
   const std::uint64_t now = now_us();
-  read_events(now, false);
+  read_events(now, false, true);
   note_keys_taken();
   show_if_due(now, until_us);
 }

@@ -237,10 +237,13 @@ class PadPlayer {
   static void nothing_end(pc::tap::program_end) {}
   static void nothing_wait(std::uint64_t (*)()) {}
   static int no_status() { return 0; }
+  static std::uint64_t own_length(std::uint16_t ms) { return ms * std::uint64_t{1000}; }
+  static bool yes() { return true; }
+  static bool no() { return false; }
   static constexpr pc::tap::hooks watch_hooks{
       passed_kbhit,   watched_getch,  passed_clock, nothing_display, nothing_settings, nothing,
       nothing_tick,   nothing_scores, nothing_end,  nothing,         nothing_wait,     nothing,
-      nothing,        no_status};
+      nothing,        no_status,      own_length,   yes,             no};
   static inline PadPlayer* watching = nullptr;
 
   std::mutex lock_;
