@@ -6,7 +6,8 @@ of bench_sdl_net_pace, each in a window of its own Xvfb, through a real sk-serve
     bench/net_pace.py BUILD-DIR [--ticks N] [--speed 1..5] [--rtt MS --jitter MS --loss PCT]
 
 With --rtt (as root): the server and each player in a network namespace of its own, each
-player's link delayed, jittered and lossy by vde_switch and wirefilter (netns_link.py).
+player's link delayed, jittered and lossy by vde_switch and wirefilter
+(tests/e2e/netns_link.py, shared with the end-to-end tests).
 
 Prints each side's ticks a second in play (and the share of the ideal), its longest
 wait between two ticks, the bytes a second it sent, and for each player's keys the

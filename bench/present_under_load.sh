@@ -52,7 +52,8 @@ fi
 screenshots() {
   sleep "${SK_LOAD_AFTER:-0}"
   while :; do
-    import -silent -window root ppm:- >/dev/null 2>&1 || true
+    # Bounded: an import left behind by the loop's end must not outlive its display.
+    timeout 10 import -silent -window root ppm:- >/dev/null 2>&1 || true
     sleep 0.5
   done
 }

@@ -18,7 +18,8 @@ test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   gdb  # a program that hangs in an end-to-end test shows its threads' stacks
   python3-websockets  # the well-behaved clients of the server's tests
   nginx openssl  # the wss:// reverse proxy in front of sk-server, with a certificate made in the test
-  vde-switch vde-wirefilter)  # network play's benchmark over delayed, lossy links (bench/netns_link.py)
+  # network play over delayed, lossy links, cut and healed (tests/e2e/netns_link.py)
+  vde-switch vde-wirefilter nftables iproute2)
 # The page: Debian's Emscripten (no ports, nothing downloaded); the tests drive Chromium.
 web_packages=(cmake make python3 emscripten g++ libpng-dev)
 test_packages+=(emscripten chromium firefox-esr libfirefox-marionette-perl)

@@ -169,9 +169,24 @@ bool lockstep::take_remote(const input& in, std::string& why) {
 
 void lockstep::peer_left(std::uint64_t wall_ms) {
   if (!alone_ && !away_since_) away_since_ = wall_ms;
+  away_by_silence_ = false;
 }
 
-void lockstep::peer_back() { away_since_.reset(); }
+void lockstep::peer_back() {
+  away_since_.reset();
+  away_by_silence_ = false;
+}
+
+void lockstep::heard_from_peer(std::uint64_t wall_ms) {
+  last_heard_ = wall_ms;
+  if (away_by_silence_) peer_back();  // it was only the network: it is there again
+}
+
+void lockstep::check_silence(std::uint64_t wall_ms) {
+  if (alone_ || away_since_ || !last_heard_ || wall_ms < *last_heard_ + peer_silent_ms) return;
+  away_since_ = *last_heard_;
+  away_by_silence_ = true;
+}
 
 void lockstep::peer_gone() {
   alone_ = true;

@@ -30,6 +30,10 @@ constexpr std::uint64_t promise_period_ms = 6;
 constexpr std::uint64_t keep_alive_ms = 2000;
 // How long the remaining side waits for the other to come back before it plays alone.
 constexpr std::uint64_t going_away_ms = 10000;
+// The other side says something at least every keep_alive_ms; silent this long (a
+// network cut off between it and the server, which the server sees only after its own
+// 30 s), it counts as gone away since it was last heard.
+constexpr std::uint64_t peer_silent_ms = 3 * keep_alive_ms;
 // State hashes are compared at every round's end and every this many ticks.
 constexpr std::uint32_t hash_every_ticks = 1000;
 // A key put in at game time `at_ms` (the end of the first wait that ends at or after it).
@@ -110,6 +114,10 @@ class lockstep {
   // Whether the other is away and how long is left of its going_away_ms; after that it
   // is gone for good and this side plays on alone. Call with the wall clock.
   void check_away(std::uint64_t wall_ms);
+  // Something of the other side arrived (any message); and, with every message that
+  // arrived taken in, whether it has been silent for peer_silent_ms.
+  void heard_from_peer(std::uint64_t wall_ms);
+  void check_silence(std::uint64_t wall_ms);
   bool away() const { return away_since_.has_value(); }
   bool alone() const { return alone_; }
   std::uint32_t remote_upto() const { return remote_upto_; }
@@ -160,6 +168,8 @@ class lockstep {
   std::uint32_t remote_upto_ = 0;
   bool remote_any_ = false;
   std::optional<std::uint64_t> away_since_;
+  bool away_by_silence_ = false;
+  std::optional<std::uint64_t> last_heard_;
   bool alone_ = false;
 
   bool paused_ = false;

@@ -140,6 +140,10 @@ void take_watched(const message& m) {
 
 void take_message(const message& m) {
   if (game->w) return take_watched(m);
+  if (m.kind != type::peer) {
+    const std::lock_guard<std::mutex> g(game->lock);
+    game->ls->heard_from_peer(wall_ms());
+  }
   std::string why;
   switch (m.kind) {
     case type::input: {
@@ -216,10 +220,15 @@ void take_events() {
     }
   }
   if (game->w) return show_status();
+  bool silent_now;
   {
     const std::lock_guard<std::mutex> g(game->lock);
+    const bool was_away = game->ls->away();
+    game->ls->check_silence(wall_ms());
+    silent_now = !was_away && game->ls->away();
     game->ls->check_away(wall_ms());
   }
+  if (silent_now) say("the other player is silent; waiting for it up to 10 s");
   if (game->ls->alone() && !game->alone_said) {
     game->alone_said = true;
     say("the other player did not come back; playing on alone");

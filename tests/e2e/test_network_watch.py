@@ -56,9 +56,21 @@ def still_arenas(players, watchers=(), seen=None):
                     all(arena_drawn(s) for s in now):
                 if all(same(now[0], s) for s in now[1:]):
                     return now
-                differing = now  # one side held up a moment by the other's promise: read again
+                if not all(one_tick_apart(now[0], s) for s in now[1:]):
+                    differing = now
+                # One side a tick behind, held up a moment by the other's promise: read again.
             previous = now
     raise sklib.TestFailure("no crash seen on every screen")
+
+
+def one_tick_apart(a, b):
+    """Two arenas alike but for the heads of one tick: at most two pixels, each of a
+    trail's colour on one and black on the other, all on the same side."""
+    pa, pb = a.game_pixels(), b.game_pixels()
+    apart = [(ra[x], rb[x]) for ra, rb in zip(pa, pb) for x in range(len(ra)) if ra[x] != rb[x]]
+    if not apart or len(apart) > 2:
+        return not apart
+    return all(x == 0 and y in (GREEN, BLUE) for x, y in apart) or all(y == 0 and x in (GREEN, BLUE) for x, y in apart)
 
 
 def raw_window(player):
@@ -83,6 +95,19 @@ def shows_soon(player, shot, seconds, seen=()):
         if raw_window(player) == want:
             return True
     return False
+
+
+def settled_message(p):
+    """The crash message once it stands whole (it may still be coming on a screen that
+    follows a little behind)."""
+    shot = p.sk.wait_for_screen(p.win, message_shown, timeout=10, what="the crash message")
+    for _ in range(10):
+        time.sleep(0.1)
+        again = p.shot()
+        if not message_shown(again) or unchanged(again, shot):
+            return shot
+        shot = again
+    return shot
 
 
 def play_round(host, guest, number, watchers=(), watcher_keys=None):
@@ -113,8 +138,10 @@ def play_round(host, guest, number, watchers=(), watcher_keys=None):
                 w.shot().save_ppm(os.path.join(tempfile.gettempdir(), "sk-watch-watcher.ppm"))
                 raise sklib.TestFailure("the watcher's window did not show crash %d as the players saw it" % number)
         compared = turned(trail(still[0], GREEN)) and turned(trail(still[0], BLUE))
-    m = [p.sk.wait_for_screen(p.win, message_shown, timeout=10, what="the crash message") for p in everyone]
+    m = [settled_message(p) for p in everyone]
     if not all(same(m[0], x) for x in m[1:]) or len({crashed_colour(x) for x in m}) != 1:
+        for i, shot in enumerate(m):
+            shot.save_ppm(os.path.join(tempfile.gettempdir(), "sk-net-message%d.ppm" % i))
         raise sklib.TestFailure("the crash messages differ at crash %d" % number)
     return (BLUE if crashed_colour(m[0]) == GREEN else GREEN), compared
 

@@ -355,6 +355,34 @@ TEST(Lockstep, TheRemainingSideWaitsTenSecondsThenPlaysAlone) {
   EXPECT_TRUE(guest.wait_ends(400).empty());
 }
 
+TEST(Lockstep, ASilentOtherSideCountsAsGoneAwaySinceItWasLastHeard) {
+  // A network cut off between the other side and the server: nothing comes, not even
+  // its keep-alive, and the server does not say so for 30 s.
+  lockstep host(seat::host, 5);
+  host.heard_from_peer(1000);
+  host.check_silence(1000 + net::peer_silent_ms - 1);
+  EXPECT_FALSE(host.away());
+  host.check_silence(1000 + net::peer_silent_ms);
+  EXPECT_TRUE(host.away());
+  host.check_away(1000 + net::going_away_ms - 1);
+  EXPECT_FALSE(host.alone());
+  host.check_away(1000 + net::going_away_ms);  // ten seconds after it was last heard
+  EXPECT_TRUE(host.alone());
+  // Heard again within the ten seconds: it was only the network.
+  lockstep guest(seat::guest, 5);
+  guest.heard_from_peer(0);
+  guest.check_silence(net::peer_silent_ms);
+  ASSERT_TRUE(guest.away());
+  guest.heard_from_peer(net::peer_silent_ms + 500);
+  EXPECT_FALSE(guest.away());
+  guest.check_away(net::going_away_ms + 1);
+  EXPECT_FALSE(guest.alone());
+  // Away by the server's word: only the server's word (or the ten seconds) ends it.
+  guest.peer_left(20000);
+  guest.heard_from_peer(20001);
+  EXPECT_TRUE(guest.away());
+}
+
 TEST(Lockstep, ABackInTimeEndsTheWaiting) {
   lockstep guest(seat::guest, 5);
   guest.peer_left(0);

@@ -151,7 +151,7 @@ bool network_wait_at_once(std::uint16_t ms) {
 
 std::uint16_t network_sleep_ms(std::uint16_t ms) {
   if (!on || !net::watcher_hurries(ms)) return ms;
-  return static_cast<std::uint16_t>(ms / 2);
+  return static_cast<std::uint16_t>(ms - ms / 2);
 }
 
 bool network_catching_up() { return on && net::catching_up(); }

@@ -73,7 +73,8 @@ void delay(std::uint16_t ms) {
     return;
   }
   const std::uint64_t length_us = tap::wait_us(network_sleep_ms(ms));
-  if (length_us == 0) {  // a playback seeking, or watched as fast as it goes
+  // A playback seeking, or watched as fast as it goes (a network game's waits all count).
+  if (length_us == 0 && !network_on()) {
     tap::wait_ends();
     return;
   }

@@ -2,31 +2,47 @@
 """Three test hosts in network namespaces of their own (the server, the host player, the
 guest player) on one bridge, each player's link delayed (with jitter) and lossy through
 Debian's vde_switch and wirefilter, both ways. Root only; everything made is taken away
-again on exit, and only the processes started here are ended, by their ids.
+again on exit, and only the processes started here are ended, by their ids. The network
+play's benchmark (bench/net_pace.py) and its end-to-end tests share it; each user names
+its own namespaces and subnet, so that a benchmark and a test can run at once.
 
     with Link(delay_ms=10, jitter_ms=2.5, loss_percent=0.5) as net:
-        net.run("server", [...]); net.address("server")
+        subprocess.Popen(net.command("server", [...])); net.address("server")
+        net.partition("guest"); net.heal("guest")
 
 A player's round trip to the server is twice its link's delay; player to player through
 the server, four times."""
 
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
 import time
 
-PREFIX = "skb"
-SUBNET = "10.231.7."
 HOSTS = {"server": 1, "host": 2, "guest": 3}
+# The nftables table a partition puts in a player's namespace.
+PARTITION_TABLE = "sk_partition"
 
 
 def _ip(*args, check=True):
     return subprocess.run(["ip"] + list(args), check=check, capture_output=True, text=True, timeout=10)
 
 
+def missing():
+    """Why the links cannot be made here (not root, a tool missing), or None."""
+    if os.geteuid() != 0:
+        return "network namespaces need root"
+    for tool in ("ip", "vde_switch", "wirefilter", "nft"):
+        if not shutil.which(tool) and not os.path.exists("/usr/sbin/" + tool):
+            return "%s is not installed (tools/deps.sh test installs it)" % tool
+    return None
+
+
 class Link:
-    def __init__(self, delay_ms, jitter_ms=0.0, loss_percent=0.0):
+    def __init__(self, delay_ms, jitter_ms=0.0, loss_percent=0.0, prefix="skb", subnet="10.231.7."):
+        self.prefix = prefix
+        self.subnet = subnet
         self.delay_ms = delay_ms
         self.jitter_ms = jitter_ms
         self.loss = loss_percent
@@ -37,13 +53,30 @@ class Link:
         self.links = []
 
     def ns(self, name):
-        return "%s-%s" % (PREFIX, name)
+        return "%s-%s" % (self.prefix, name)
 
     def address(self, name):
-        return SUBNET + str(HOSTS[name])
+        return self.subnet + str(HOSTS[name])
 
     def command(self, name, argv):
         return ["ip", "netns", "exec", self.ns(name)] + list(argv)
+
+    def _nft(self, name, script):
+        subprocess.run(self.command(name, ["nft", "-f", "-"]), input=script, check=True, capture_output=True,
+                       text=True, timeout=10)
+
+    def partition(self, name, how="drop"):
+        """Nothing in or out of the player's namespace any more (its own loopback aside):
+        `drop` is a network gone quiet, `reset` ends its connections at once (a TCP reset
+        to each outgoing segment)."""
+        verdict = "drop" if how == "drop" else "meta l4proto tcp reject with tcp reset; drop"
+        self._nft(name, "table inet %s {\n"
+                        " chain in { type filter hook input priority 0; policy accept; iif lo accept; drop; }\n"
+                        " chain out { type filter hook output priority 0; policy accept; oif lo accept; %s; }\n"
+                        "}\n" % (PARTITION_TABLE, verdict))
+
+    def heal(self, name):
+        self._nft(name, "delete table inet %s\n" % PARTITION_TABLE)
 
     def __enter__(self):
         try:
@@ -54,14 +87,15 @@ class Link:
         return self
 
     def _build(self):
-        br = PREFIX + "-br"
+        prefix = self.prefix
+        br = prefix + "-br"
         _ip("link", "add", br, "type", "bridge")
         self.bridges.append(br)
         _ip("link", "set", br, "up")
         for name, n in HOSTS.items():
             ns = self.ns(name)
             _ip("netns", "add", ns)
-            inside, outside = "%s%d-in" % (PREFIX, n), "%s%d-out" % (PREFIX, n)
+            inside, outside = "%s%d-in" % (prefix, n), "%s%d-out" % (prefix, n)
             _ip("link", "add", inside, "type", "veth", "peer", "name", outside)
             self.links.append(outside)
             _ip("link", "set", inside, "netns", ns)
@@ -72,8 +106,8 @@ class Link:
                 _ip("link", "set", outside, "master", br)
             else:
                 # outside -- own bridge -- tap A == vde_switch == wirefilter == tap B -- br
-                own = "%s%d-br" % (PREFIX, n)
-                tap_a, tap_b = "%s%d-ta" % (PREFIX, n), "%s%d-tb" % (PREFIX, n)
+                own = "%s%d-br" % (prefix, n)
+                tap_a, tap_b = "%s%d-ta" % (prefix, n), "%s%d-tb" % (prefix, n)
                 _ip("link", "add", own, "type", "bridge")
                 self.bridges.append(own)
                 for tap in (tap_a, tap_b):
