@@ -9,12 +9,14 @@ namespace pc::detail {
 
 namespace {
 page_pixels the_pixels;
-graphics_page the_page{.pixels = the_pixels};
-text_screen the_text;
 }  // namespace
 
-graphics_page& page() { return the_page; }
-text_screen& text() { return the_text; }
+graphics_page the_graphics_page{.pixels = the_pixels};
+text_screen the_text_screen;
+namespace {
+graphics_page& the_page = the_graphics_page;
+text_screen& the_text = the_text_screen;
+}  // namespace
 
 // The console font follows the mode's rows: 25 text rows of 16 on 480 lines, of 14 on 350.
 int graphics_cell_height() { return the_page.height >= 480 ? 16 : 14; }

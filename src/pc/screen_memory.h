@@ -48,8 +48,12 @@ struct text_screen {
   int start_colour = 7;
 };
 
-graphics_page& page();
-text_screen& text();
+// Inline: the drawing services and the game's pixel probes ask for the page at every
+// pixel.
+extern graphics_page the_graphics_page;
+extern text_screen the_text_screen;
+inline graphics_page& page() { return the_graphics_page; }
+inline text_screen& text() { return the_text_screen; }
 
 // For a backend whose console is a text screen of its own (the page, or the window as
 // the console) rather than a terminal: standard output's bytes before graphics start go
