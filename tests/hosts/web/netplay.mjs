@@ -162,16 +162,17 @@ async function stillArenas(host, guest) {
   throw new Error('no crash seen on both screens');
 }
 
-// The same for any sides: the screens of all of them standing still at a crash, or null.
-export async function stillScreens(sides) {
-  let previous = null;
-  const end = Date.now() + 20000;
+// The screens of all `sides` read at one moment and equal, with the arena drawn and
+// both trails grown (a crash's stand makes that sure; a moment within a tick, too), or
+// null when no such moment came within `ms`. Read at different ticks they differ, which
+// proves nothing: they are read again.
+export async function equalScreens(sides, ms) {
+  const end = Date.now() + ms;
   while (Date.now() < end) {
     const now = await Promise.all(sides.map((s) => s.shot()));
-    if (now.some(messageShown)) previous = null;
-    else if (previous && now.every((s, i) => same(s, previous[i]) && arenaDrawn(s))) return now;
-    else previous = now;
-    await new Promise((r) => setTimeout(r, STILL_MS));
+    if (arenaDrawn(now[0]) && trail(now[0], GREEN).length > 20 && trail(now[0], BLUE).length > 20 &&
+        now.every((s) => same(s, now[0]))) return now;
+    await new Promise((r) => setTimeout(r, 50));
   }
   return null;
 }

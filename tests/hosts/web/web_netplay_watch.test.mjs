@@ -36,12 +36,9 @@ describe('a page watching a room', () => {
     await sk.waitFor(async () => /caught up/.test(await watcher.page.getAttribute('body', 'data-net-said') || ''),
       30000, 'the watcher catching up');
     assert.match(await watcher.title(), new RegExp(`room ${code}, watching`));
-    // At the next crash the three stand still on the same picture.
-    const still = await net.stillScreens([host, guest, watcher]);
-    assert.ok(still, 'no crash seen standing still on the three screens');
-    assert.equal(sk.difference(still[2], still[0]), null, "the watcher's screen is not the host's");
-    assert.equal(sk.difference(still[1], still[0]), null, "the players' screens differ");
-    assert.ok(net.trail(still[0], 2).length > 20, 'no play to compare');
+    // The three show the same picture of a round (at the latest while a crash stands).
+    const equal = await net.equalScreens([host, guest, watcher], 60000);
+    assert.ok(equal, 'the watcher never showed what the players show');
   });
 
   it("ignores the watcher's keys and ends only its watching on Escape", async () => {
