@@ -68,6 +68,8 @@ def parse(out):
     for line in out.splitlines():
         if line.startswith("side "):
             summary = line
+        elif line.startswith("final "):
+            summary += "\n  " + line
         elif line.startswith("typed "):
             _, v, us = line.split()
             typed.append((v, int(us)))
@@ -111,6 +113,9 @@ def main():
     host, guest = parse(host_out), parse(guest_out)
     print(host[0])
     print(guest[0])
+    finals = [s.split("\n  ", 1)[1] if "\n  " in s else "" for s in (host[0], guest[0])]
+    print("both sides' final pages and scores: %s" % ("the same" if finals[0] and finals[0] == finals[1]
+                                                      else "DIFFERENT"))
     for name, (typed, _unused) in (("host", (host[1], None)), ("guest", (guest[1], None))):
         own = host if name == "host" else guest
         other = guest if name == "host" else host

@@ -116,6 +116,14 @@ int main(int argc, char** argv) {
               longest_gap / 1000.0, (net::bytes_sent() - bytes0) / wall);
   // The game clock is the monotonic clock less the time the game was stopped: on one
   // machine, without stops, both sides' readings compare.
+  // Both sides stop at the same tick of the same game: their pages and scores there must
+  // be the same to the pixel (FNV-1a over every pixel).
+  std::uint64_t page_hash = 1469598103934665603ull;
+  for (int y = 0; y <= pc::getmaxy(); ++y)
+    for (int x = 0; x <= pc::getmaxx(); ++x)
+      page_hash = (page_hash ^ static_cast<std::uint64_t>(pc::getpixel(x, y))) * 1099511628211ull;
+  std::printf("final page %016llx score %d:%d after %ld ticks\n", static_cast<unsigned long long>(page_hash),
+              match.green_score, match.blue_score, ticks);
   for (const key_mark& k : typed) std::printf("typed %c %llu\n", k.value, static_cast<unsigned long long>(k.us));
   for (const key_mark& k : read) std::printf("read %c %llu\n", k.value, static_cast<unsigned long long>(k.us));
   std::fflush(stdout);

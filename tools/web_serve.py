@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Serves one folder (the web build) for a player's browser and for the tests: the
-page's own files in it (.html, .js, .wasm, the manifest and the icons) and nothing
+page's own files in it (.html, .js, .wasm, the manifest and the icons, and recordings
+(.skr) put beside them to play with ?replay=NAME.skr) and nothing
 else: no listings, no subfolders, not the build system's files beside them. On
 127.0.0.1 unless --listen names another address.
 
@@ -20,7 +21,7 @@ import socket
 import sys
 import urllib.parse
 
-PAGE_FILE = re.compile(r"^/[A-Za-z0-9_.-]+\.(html|js|wasm|png|svg|webmanifest)$")
+PAGE_FILE = re.compile(r"^/[A-Za-z0-9_.-]+\.(html|js|wasm|png|svg|webmanifest|skr)$")
 LOOPBACK = "127.0.0.1"
 
 
@@ -32,6 +33,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".png": "image/png",
         ".svg": "image/svg+xml",
         ".webmanifest": "application/manifest+json",
+        ".skr": "application/octet-stream",  # a recording put beside the page (?replay=NAME.skr)
         "": "application/octet-stream",
     }
 

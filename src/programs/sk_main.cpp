@@ -144,10 +144,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sk: %s\n", error.c_str());
     return usage_error;
   }
-  // `record = auto`: kept among the newest recordings; the game goes on without if not.
-  if (options.record_auto && options.record_path.empty() && options.replay_path.empty() &&
-      !replay::start_auto_recording(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error))
-    std::fprintf(stderr, "sk: %s; the game goes on unrecorded\n", error.c_str());
   pc::bind_keys(options.way.keys);
   pc::host_settings platform = for_the_host(options);
   // remember = yes: the last start's choices and window, where nothing else says; never
@@ -160,6 +156,11 @@ int main(int argc, char** argv) {
       platform.height = kept.window.height;
     }
   }
+  // `record = auto`: kept among the newest recordings; the game goes on without if not.
+  // After remember, so the recording keeps the choices the game will recall.
+  if (options.record_auto && options.record_path.empty() && options.replay_path.empty() &&
+      !replay::start_auto_recording(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error))
+    std::fprintf(stderr, "sk: %s; the game goes on unrecorded\n", error.c_str());
   pc::set_up_host(platform);
   const int code = options.replay_path.empty() ? sk::run_game() : replay::watch_in_window(sk::run_game);
   pc::game_returned();

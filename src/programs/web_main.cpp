@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program in the page: the game, and then its end. The page has no command line and
-// no settings file: every start begins with the defaults, as the game always did.
-// Opened as ?host or ?join=CODE, the page first meets the other player (net/net_game.h);
-// the play log's matches and ticks then drive the keys' mapping and the state hashes.
+// The program in the page: the other player met first when opened as ?host or
+// ?join=CODE (net/net_game.h; the play log's matches and ticks then drive the keys'
+// mapping and the state hashes), then the session (the player's own settings, a
+// recording made or played), the game, and its end.
 #include "hosts/web/backend_state.h"
 #include "hosts/web/network_play.h"
 #include "net/net_game.h"
@@ -29,5 +29,6 @@ void follow_the_matches() {
 int main() {
   if (const int code = pc::web::start_network_play(); code != 0) pc::web::end_program(code);
   if (pc::web::network_on()) follow_the_matches();
+  pc::web::session_begins();
   pc::web::end_program(sk::run_game());
 }

@@ -206,6 +206,12 @@ record_bytes encode_language(const char* code) {
   return sized(tag::language, body);
 }
 
+record_bytes encode_choices(const pc::kept_choices& c) {
+  record_bytes body;
+  for (std::int16_t v : c.values) put_byte(body, static_cast<std::uint8_t>(v));
+  return sized(tag::choices, body);
+}
+
 void append(record_bytes& a, const record_bytes& b) {
   for (std::size_t i = 0; i < b.size; ++i) put_byte(a, b.bytes[i]);
 }
@@ -355,6 +361,20 @@ bool read_sized(std::span<const std::uint8_t> file, reader& r, std::size_t pos, 
           return false;
         }
         e.language.push_back(static_cast<char>(c));
+      }
+      return true;
+    }
+    case static_cast<std::uint8_t>(tag::choices): {
+      // Known to the check, which takes the choices from it; the player passes it by.
+      e.kind = tag::choices;
+      e.skipped = true;
+      if (!b.has(pc::kept_choice_count)) break;
+      std::int16_t* c = e.choices.values;
+      for (int i = 0; i < pc::kept_choice_count; ++i) c[i] = static_cast<std::int16_t>(b.byte());
+      if (!in_range(c[0], 0, 1) || !in_range(c[1], 1, max_arena_size) || !in_range(c[2], 1, max_obstacle_level) ||
+          !in_range(c[3], 1, max_speed_level) || !in_range(c[4], 0, 1) || !in_range(c[5], 1, max_control_mode)) {
+        error = "bad choices record" + at(pos);
+        return false;
       }
       return true;
     }
@@ -526,6 +546,14 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
       }
       s.language = e.language;
     }
+    if (e.kind == tag::choices) {
+      if (s.records != (s.language.empty() ? 1u : 2u)) {
+        error = "the choices record stands after other records" + at(e.offset);
+        return false;
+      }
+      s.has_choices = true;
+      s.choices = e.choices;
+    }
     if (e.skipped) continue;
     switch (e.kind) {
       case tag::polls:
@@ -582,6 +610,7 @@ bool check_recording(std::span<const std::uint8_t> file, int rules_version, summ
       case tag::key:
       case tag::clock:
       case tag::language:  // skipped above
+      case tag::choices:
         break;
     }
   }

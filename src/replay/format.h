@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "pc/kept_choices.h"
 #include "pc/play_log.h"
 
 namespace replay {
@@ -50,6 +51,7 @@ enum class tag : std::uint8_t {
   end = 8,       // the program ended: normally, by Ctrl-Break or by a signal
   state = 9,     // version 2: the hash of the game's state at a fixed point
   language = 10, // version 2: the language of the game's texts, when not the game's own
+  choices = 11,  // version 2: the menu's choices the game recalled at its start (remember)
 };
 // A language's code in its record: "en"; only lower-case letters.
 constexpr std::size_t max_language_bytes = 8;
@@ -106,6 +108,7 @@ struct event {
   state_info state;  // version 2
   bool skipped = false;  // version 2: a record of a later version, skipped by its length
   std::string language;  // version 2's language record
+  pc::kept_choices choices;  // version 2's choices record
 };
 
 // One encoded record or header; big enough for any of them.
@@ -129,6 +132,9 @@ record_bytes encode_state(const state_info& s);
 // The texts' language, first after the header: a recording in another language than the
 // game's own Czech plays back in that language, whatever the player's settings say.
 record_bytes encode_language(const char* code);
+// The menu's choices the game recalls at its start (remember = yes), first after the
+// header and the language: a playback recalls the same, whatever the player kept.
+record_bytes encode_choices(const pc::kept_choices& c);
 // Appends b to a (the run of polls and the record after it go out in one write).
 void append(record_bytes& a, const record_bytes& b);
 
@@ -159,6 +165,8 @@ struct summary {
   std::uint64_t records = 0;  // skipped ones of a later version too
   std::uint64_t states = 0;   // version 2's state records
   std::string language;       // the language record's code; empty: the game's own texts
+  bool has_choices = false;   // the choices record: what the game recalled at its start
+  pc::kept_choices choices;
   bool has_end = false;
   end_reason end = end_reason::exit;
   // Where a file cut inside a record ends: it plays up to its last whole record.

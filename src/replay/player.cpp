@@ -79,6 +79,7 @@ const char* name_of(tag t) {
     case tag::end: return "the end mark";
     case tag::state: return "a state record";
     case tag::language: return "the language record";
+    case tag::choices: return "the choices record";
   }
   return "a record";
 }
@@ -266,6 +267,8 @@ void start_playback(std::vector<std::uint8_t> file, const summary& s, playback_o
   // text of another language draws other pixels, and the game would differ.
   if (const sk::game_texts* texts = sk::texts_of_language(s.language.empty() ? "cs" : s.language))
     sk::use_texts(*texts);
+  // The choices the recorded game recalled at its start, and none kept by this player.
+  pc::keep_choices_with(pc::choice_keeper{}, s.has_choices ? &s.choices : nullptr);
   p.active = true;
 }
 

@@ -28,8 +28,13 @@ namespace {
 // A power cut or SIGKILL loses at most this much of the empty polls' run.
 constexpr std::uint64_t flush_polls_ms = 100;
 
+// Where the records go: a file, or (the page, which has no files) the sink.
+constexpr int no_file = -1;
+constexpr int to_sink = -2;
+record_sink sink = nullptr;
+
 // Read by program_ends, which may run in a signal handler: lock-free and plain.
-volatile int file = -1;
+volatile int file = no_file;
 volatile std::sig_atomic_t writing = 0;
 std::atomic<std::uint64_t> pending_polls{0};
 std::atomic<std::uint64_t> file_bytes{0};  // the header and the whole records written
@@ -53,6 +58,11 @@ bool exit_handler_set = false;
 
 // Whole or not at all: a write that fails part way is cut back to where it began.
 bool write_whole(int fd, const record_bytes& r) {
+  if (fd == to_sink) {
+    sink(r.bytes, r.size);  // whole, as a record never fails to go there
+    file_bytes.store(file_bytes.load() + r.size);
+    return true;
+  }
   std::size_t done = 0;
   while (done < r.size) {
     const ssize_t n = ::write(fd, r.bytes + done, r.size - done);
@@ -74,14 +84,14 @@ void give_up(int err) {
   std::fprintf(stderr, "sk: %s: cannot write the recording (%s); it ends at its last whole record and the game goes on unrecorded\n",
                file_name.c_str(), std::strerror(err));
   const int fd = file;
-  file = -1;
-  ::close(fd);
+  file = no_file;
+  if (fd >= 0) ::close(fd);
 }
 
 // The run of polls before the record, then the record, in one write.
 void emit(const record_bytes& rec) {
   const int fd = file;
-  if (fd < 0) return;
+  if (fd == no_file) return;
   writing = 1;
   const std::uint64_t polls = pending_polls.load(std::memory_order_relaxed);
   record_bytes out;
@@ -100,12 +110,18 @@ state_info state_now(state_point point) { return state_source ? state_source(poi
 
 void at_exit() { part::record_program_ends(end_reason::exit); }
 
+// What the game will recall at its start (remember = yes), so that a playback does too.
+bool write_recalled_choices(int fd) {
+  pc::kept_choices c;
+  return !pc::recall_choices(c) || write_whole(fd, encode_choices(c));
+}
+
 }  // namespace
 
 void part::record_program_ends(end_reason reason) {
   const int fd = file;
-  if (fd < 0) return;
-  file = -1;
+  if (fd == no_file) return;
+  file = no_file;
   record_bytes out;
   // Interrupted in the middle of a write: that record holds the run already, or not at
   // all; either way the run is not to be written twice.
@@ -128,7 +144,7 @@ void part::record_program_ends(end_reason reason) {
   }
   append(out, encode_end(e));
   write_whole(fd, out);
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
 }
 
 bool start_recording(const char* path, int rules_version, const char* game_version, std::string& error) {
@@ -144,7 +160,8 @@ bool start_recording(const char* path, int rules_version, const char* game_versi
   }
   file_bytes.store(0);
   if (!write_whole(fd, encode_header(rules_version, game_version)) ||
-      (std::strcmp(sk::texts().code, "cs") != 0 && !write_whole(fd, encode_language(sk::texts().code)))) {
+      (std::strcmp(sk::texts().code, "cs") != 0 && !write_whole(fd, encode_language(sk::texts().code))) ||
+      !write_recalled_choices(fd)) {
     error = std::strerror(errno);
     ::close(fd);
     return false;
@@ -159,11 +176,26 @@ bool start_recording(const char* path, int rules_version, const char* game_versi
   return true;
 }
 
+bool start_recording_into(record_sink into, int rules_version, const char* game_version, std::string& error) {
+  attach();
+  part::recorder_reset();
+  sink = into;
+  file_bytes.store(0);
+  write_whole(to_sink, encode_header(rules_version, game_version));
+  if (std::strcmp(sk::texts().code, "cs") != 0) write_whole(to_sink, encode_language(sk::texts().code));
+  write_recalled_choices(to_sink);
+  file_name = "the page's recording";
+  pending_polls.store(0);
+  file = to_sink;
+  error.clear();
+  return true;
+}
+
 void finish_recording(end_reason reason) { part::record_program_ends(reason); }
 
 namespace part {
 
-bool recording() { return file >= 0; }
+bool recording() { return file != no_file; }
 
 void record_poll(int answer, std::uint64_t now_ms) {
   waits.store(0);
@@ -210,7 +242,7 @@ void record_wait_begins(std::uint64_t (*now_ms)()) {
 void record_wait_ends() { in_wait = 0; }
 
 void record_break_begins() {
-  if (file < 0) return;
+  if (file == no_file) return;
   break_state = state_now(state_point::end);
   break_waits = waits.load();
   break_held = true;
@@ -220,7 +252,7 @@ void set_state_source(state_info (*source)(state_point)) { state_source = source
 
 void recorder_reset() {
   const int fd = file;
-  file = -1;
+  file = no_file;
   if (fd >= 0) ::close(fd);
   pending_polls.store(0);
   writing = 0;

@@ -17,6 +17,10 @@ namespace replay {
 // answer is written as it is given; the end mark follows at exit, at Ctrl-Break's end
 // and on a fatal signal. False and a one-line reason when the file cannot be written.
 bool start_recording(const char* path, int rules_version, const char* game_version, std::string& error);
+// The same, where there is no file (the page): each whole record goes to `into` as it
+// would go to the file, in one call.
+using record_sink = void (*)(const std::uint8_t* bytes, std::size_t size);
+bool start_recording_into(record_sink into, int rules_version, const char* game_version, std::string& error);
 // The end mark and the file closed (tests, and the exit handler of start_recording).
 void finish_recording(end_reason reason);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
 """A network game that cannot start ends with one clear line and exit code 3: no server
-at the address, a room that does not exist, a room that has its two players and takes
+at the address, a server of another protocol version, a room that does not exist, a room that has its two players and takes
 no watchers, a room name already taken, a server that goes away while the host waits. And a bad address is
 a usage error (2). The real sk and sk-server on loopback.
 
@@ -107,6 +107,25 @@ def main(sk_path):
                               ["server"])
 
     results.check("the server goes away while the host waits", the_server_goes_away_while_the_host_waits)
+
+    def a_server_of_another_protocol_version():
+        debian_python = "/usr/bin/python3"
+        stub = subprocess.Popen([debian_python, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                             "other_version_server.py")],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            line = stub.stdout.readline().strip()
+            if not line.startswith("listening on "):
+                raise sklib.TestFailure("the stand-in server said %r (%s)" % (line, stub.stderr.read()))
+            address = line.split()[-1]
+            for args in (["--join", address, "--room", "other-version"], ["--host", address]):
+                r = run_sk(sk_path, args)
+                one_line_and_code(r, NO_NETWORK_GAME, ["refused", "protocol version", "speaks protocol version 2"])
+        finally:
+            stub.kill()
+            stub.wait(timeout=10)
+
+    results.check("a server of another protocol version", a_server_of_another_protocol_version)
     return results.finish()
 
 

@@ -146,6 +146,12 @@ def read_record(data, pos, version):
                 if not 1 <= length <= 8 or not all(97 <= c <= 122 for c in code):
                     raise Refused("bad language record")
                 return {"type": "language", "code": code.decode()}, after
+            if t == 11:
+                c = list(body.take(6))
+                ranges = [(0, 1), (1, 3), (1, 4), (1, 5), (0, 1), (1, 4)]
+                if any(not lo <= v <= hi for v, (lo, hi) in zip(c, ranges)):
+                    raise Refused("bad choices record")
+                return {"type": "choices", "choices": c}, after
         except Cut:
             raise Refused("bad record: shorter than its fields")
         return {"type": "skipped", "tag": t}, after
@@ -234,6 +240,10 @@ def read_file(data, rules_version=None):
         elif t == "language":
             if len(records) != 1:
                 raise Refused("the language record stands after other records at byte %d" % pos)
+        elif t == "choices":
+            first = 2 if records[0]["type"] == "language" else 1
+            if len(records) != first:
+                raise Refused("the choices record stands after other records at byte %d" % pos)
         elif t == "state":
             if rec["match"] > matches:
                 raise Refused("a state record of a match not begun at byte %d" % pos)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pc/kept_choices.h"
 #include "replay/format.h"
 #include "replay/fast_player.h"
 #include "replay/replay_support.h"
@@ -119,6 +120,33 @@ TEST(replay_round_trip, a_recording_plays_in_its_own_language_whatever_the_playe
     EXPECT_NE(fast.stop, replay::stop_kind::diverged) << w.made_in->code << ": " << fast.message;
     expect_same_run(live, played);
   }
+}
+
+TEST(replay_round_trip, a_recording_recalls_the_choices_its_game_recalled) {
+  // remember recalled other choices than the game's own at the start: the file keeps them,
+  // and a playback recalls those, whatever the player has kept.
+  const scenario s = golden_scenarios().front();
+  const std::string path = temp_path("choices.skr");
+  const pc::kept_choices recalled{{0, 3, 4, 5, 1, 1}};
+  pc::keep_choices_with(pc::choice_keeper{}, &recalled);
+  const run_result live = run_live(s, path, true);
+  pc::keep_choices_with(pc::choice_keeper{}, nullptr);
+  replay::summary sum;
+  std::string error;
+  ASSERT_TRUE(replay::check_recording(read_bytes(path), sk::rules_version, sum, error)) << error;
+  ASSERT_TRUE(sum.has_choices);
+  for (int i = 0; i < pc::kept_choice_count; ++i) EXPECT_EQ(sum.choices.values[i], recalled.values[i]) << i;
+  const pc::kept_choices players_own{{1, 1, 1, 1, 0, 1}};
+  pc::keep_choices_with(pc::choice_keeper{}, &players_own);
+  replay::fast_result fast;
+  const run_result played = run_playback(path, true, &fast);
+  pc::keep_choices_with(pc::choice_keeper{}, nullptr);
+  EXPECT_NE(fast.stop, replay::stop_kind::diverged) << fast.message;
+  expect_same_run(live, played);
+  // The choices made the game another one: its match was not the game's own defaults'.
+  ASSERT_FALSE(live.matches.empty());
+  const run_result own = run_live(s, temp_path("choices-not.skr"), true);
+  EXPECT_FALSE(own.ticks == live.ticks);
 }
 
 TEST(replay_round_trip, a_language_record_is_checked) {

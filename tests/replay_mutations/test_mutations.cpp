@@ -152,7 +152,8 @@ TEST_P(mutation, records_put_in_between) {
   const std::vector<replay::record_bytes> extra = {
       replay::encode_polls(1), replay::encode_poll_key(), replay::encode_key(' ', 0),
       replay::encode_clock(0), replay::encode_end(replay::end_info{}),
-      replay::encode_state(replay::state_info{replay::state_point::round_end, 1, 1, 1, 0})};
+      replay::encode_state(replay::state_info{replay::state_point::round_end, 1, 1, 1, 0}),
+      replay::encode_choices(pc::kept_choices{{0, 3, 4, 5, 1, 4}})};
   for (const span_of& r : spans)
     for (const auto& x : extra) {
       bytes b = original;

@@ -27,6 +27,11 @@ void game_resumed();
 // services.cpp: the end of the program.
 [[noreturn]] void end_program(int code);
 
+// page_session.cpp: the session's start before the game (the player's own way, then a
+// recording made or played), and its end (the recording's end mark, a playback's result).
+void session_begins();
+void session_ends(int code);
+
 // speaker.cpp: the audio stream has (re)started; the speaker's state goes to it anew.
 void audio_stream_started(int rate);
 // The speaker silent during a pause (held), then sounding as the game left it.

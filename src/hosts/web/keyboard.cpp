@@ -9,6 +9,7 @@
 
 #include "pc/break_runner.h"
 #include "pc/pause_keys.h"
+#include "pc/tap_point.h"
 #include "hosts/web/backend_state.h"
 #include "hosts/web/dom_keys.h"
 #include "hosts/web/network_play.h"
@@ -27,7 +28,9 @@ void run_repeats() {
 }
 
 void run_break_handler() {
-  if (pc::detail::run_break_handler(state.break_pending) == pc::detail::break_outcome::end) end_program(0);
+  if (pc::detail::run_break_handler(state.break_pending) != pc::detail::break_outcome::end) return;
+  pc::tap::program_ends(pc::tap::program_end::ctrl_break);  // a recording plays to here
+  end_program(0);
 }
 
 // What the page hands back from a keydown.
@@ -89,14 +92,15 @@ EMSCRIPTEN_KEEPALIVE void sk_web_focus_lost() { state.repeat.held = false; }
 }  // extern "C"
 
 namespace pc {
+namespace {
 
-int kbhit() {
+int live_kbhit() {
   run_repeats();
   if (state.break_pending) run_break_handler();
   return pc::detail::key_waiting(state.keys) ? 1 : 0;
 }
 
-int getch() {
+int live_getch() {
   if (network_on()) return network_getch();
   bool waited = false;
   for (;;) {
@@ -121,5 +125,17 @@ int getch() {
   }
   return pc::detail::key_pop_byte(state.keys);
 }
+
+// In a network game a getch's wait is game time, the same on both sides (so both
+// recordings are equal).
+std::uint64_t live_now_ms() { return network_on() ? network_now_ms() : static_cast<std::uint64_t>(now_ms()); }
+
+// A recording keeps, and a playback gives, what these answer.
+constexpr tap::live_keyboard live{live_kbhit, live_getch, live_now_ms};
+
+}  // namespace
+
+int kbhit() { return tap::kbhit(live); }
+int getch() { return tap::getch(live); }
 
 }  // namespace pc

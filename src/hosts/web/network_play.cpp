@@ -174,6 +174,8 @@ int network_getch() {
   }
 }
 
+std::uint64_t network_now_ms() { return net::game_time(); }
+
 long network_time() { return net::clock_seconds(); }
 
 void network_paused_here(bool paused) {

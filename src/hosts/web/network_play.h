@@ -39,6 +39,8 @@ bool network_watching();
 
 // getch in a network game: slices of net::getch_slice_ms, each a wait of its own.
 int network_getch();
+// The game time in ms: what a recording keeps of a getch's wait.
+std::uint64_t network_now_ms();
 // time() in a network game.
 long network_time();
 

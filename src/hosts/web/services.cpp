@@ -13,6 +13,7 @@
 namespace pc::web {
 
 void end_program(int code) {
+  session_ends(code);
   sk_js_program_end(code);
   // The page has no process to end: the game waits for ever, its last screen stays, and
   // the page offers a new start. Nothing of the game runs again.

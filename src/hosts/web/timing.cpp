@@ -7,6 +7,7 @@
 
 #include "hosts/web/backend_state.h"
 #include "hosts/web/network_play.h"
+#include "pc/tap_point.h"
 
 namespace pc::web {
 namespace {
@@ -19,6 +20,8 @@ pc::detail::pace the_pace;
 double resumed_ms = -1.0;  // the game's time when its last wait ended
 
 std::uint64_t to_us(double ms) { return static_cast<std::uint64_t>(ms * 1000.0); }
+// The recording's end mark says how far into its wait the page was closed.
+std::uint64_t wait_clock_ms() { return static_cast<std::uint64_t>(now_ms()); }
 
 }  // namespace
 
@@ -38,7 +41,11 @@ namespace pc {
 
 void delay(std::uint16_t ms) {
   using namespace pc::web;
-  if (network_wait_at_once(ms)) return;
+  tap::wait_begins(wait_clock_ms);
+  if (network_wait_at_once(ms)) {
+    tap::wait_ends();
+    return;
+  }
   double now = now_ms();
   double deadline = static_cast<double>(pc::detail::delay_deadline(the_pace, to_us(now), network_sleep_ms(ms))) / 1000.0;
   network_wait_begins(ms, to_us(deadline));
@@ -52,6 +59,7 @@ void delay(std::uint16_t ms) {
   }
   pc::detail::delay_ended(the_pace, to_us(deadline));
   game_resumed();
+  tap::wait_ends();
   network_wait_ends();
 }
 

@@ -11,9 +11,25 @@ list(REMOVE_ITEM SK_WEB_NET_SOURCES ${PROJECT_SOURCE_DIR}/src/net/connection.cpp
 add_library(sk_web_net STATIC ${SK_WEB_NET_SOURCES})
 target_link_libraries(sk_web_net PUBLIC sk_pc)
 add_executable(sk_web ${PROJECT_SOURCE_DIR}/src/programs/web_main.cpp ${SK_WEB_SOURCES})
-target_link_libraries(sk_web PRIVATE sk_game sk_pc sk_replay sk_web_net)
-set_target_properties(sk_web PROPERTIES OUTPUT_NAME index SUFFIX .js
-  LINK_DEPENDS "${SK_WEB_DIR}/page.js;${SK_WEB_DIR}/web_library.js;${SK_WEB_DIR}/page_net.js;${SK_WEB_DIR}/net_library.js")
+# The player's own settings are read by sk.conf's own reader (pure code).
+add_library(sk_web_options STATIC ${PROJECT_SOURCE_DIR}/src/options/options.cpp ${PROJECT_SOURCE_DIR}/src/options/own_way.cpp
+  ${PROJECT_SOURCE_DIR}/src/options/network_options.cpp ${PROJECT_SOURCE_DIR}/src/options/kept_state.cpp)
+target_link_libraries(sk_web_options PUBLIC sk_game sk_pc)
+# Every session is recorded, and a recording played, by the window's own recorder and player.
+target_link_libraries(sk_web PRIVATE sk_game sk_pc sk_replay_files sk_web_options sk_web_net)
+# The page's scripts, in this order: the page, network play, the player's own way, the
+# recordings.
+set(SK_WEB_PRE_JS ${SK_WEB_DIR}/page.js ${SK_WEB_DIR}/page_net.js ${SK_WEB_DIR}/page_own_way.js
+  ${SK_WEB_DIR}/page_recordings.js)
+set(SK_WEB_JS_LIBRARIES ${SK_WEB_DIR}/web_library.js ${SK_WEB_DIR}/net_library.js ${SK_WEB_DIR}/page_session_library.js)
+set(SK_WEB_LINK_DEPENDS ${SK_WEB_PRE_JS} ${SK_WEB_JS_LIBRARIES})
+set_target_properties(sk_web PROPERTIES OUTPUT_NAME index SUFFIX .js LINK_DEPENDS "${SK_WEB_LINK_DEPENDS}")
+foreach(script ${SK_WEB_PRE_JS})
+  target_link_options(sk_web PRIVATE "SHELL:--pre-js ${script}")
+endforeach()
+foreach(library ${SK_WEB_JS_LIBRARIES})
+  target_link_options(sk_web PRIVATE "SHELL:--js-library ${library}")
+endforeach()
 # The page itself is a plain file beside them.
 configure_file(${SK_WEB_DIR}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
 target_link_options(sk_web PRIVATE
@@ -21,8 +37,8 @@ target_link_options(sk_web PRIVATE
   # The game's blocking waits become waits that return to the browser's event loop.
   -sASYNCIFY=1
   "-sASYNCIFY_IMPORTS=[\"sk_js_wait\"]"
-  # No wait is reached through a function pointer (the break handler only draws).
-  -sASYNCIFY_IGNORE_INDIRECT=1
+  # Waits are reached through function pointers too: the tap point's hooks, the live
+  # keyboard a recording reads, a playback's stop.
   -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
   -sFILESYSTEM=0
@@ -30,10 +46,7 @@ target_link_options(sk_web PRIVATE
   -sALLOW_MEMORY_GROWTH=0
   -sTOTAL_STACK=256KB
   "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\"]"
-  "SHELL:--pre-js ${SK_WEB_DIR}/page.js"
-  "SHELL:--pre-js ${SK_WEB_DIR}/page_net.js"
-  "SHELL:--js-library ${SK_WEB_DIR}/web_library.js"
-  "SHELL:--js-library ${SK_WEB_DIR}/net_library.js")
+)
 
 # Installable and offline: the web app manifest, the service worker that keeps the
 # page's own files, and the icons, drawn by the game's own icon code. The icon tool runs

@@ -4,7 +4,7 @@
 // must show for the same keys and clock. The web tests compare the canvas with it.
 //
 //   sk_page_dump [--rows 480|350] --clock SECONDS [--key MS:NAME]... [--shot MS:FILE]...
-//                [--end-shot FILE] [--until MS] [--pauses MIN_MS]
+//                [--end-shot FILE] [--until MS] [--pauses MIN_MS] [--language CODE]
 //
 // MS are milliseconds from the program's start. A shot at MS writes the screen as it
 // stands during the wait that spans MS: a delay, or the last wait for a key when the
@@ -12,7 +12,8 @@
 // indices (maxval 15): the graphics page while graphics are on, else the text screen as
 // the page draws it (8 x 16 cells, cursor off). --pauses prints every delay of at least
 // MIN_MS as "pause START LENGTH". Key names: enter, space, esc, up, down, left, right,
-// break (Ctrl+C), or one printable character.
+// break (Ctrl+C), or one printable character. --language: the game's texts in that
+// language (en), as the page shows them with ?language=en.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "pc/screen_memory.h"
 #include "hosts/headless/headless.h"
 #include "pc/text_raster.h"
+#include "rules/texts.h"
 #include "shell/flow.h"
 
 namespace {
@@ -85,6 +87,10 @@ options parse(int argc, char** argv) {
       o.until_ms = std::strtoull(v, nullptr, 10);
     } else if (a == "--pauses") {
       o.pauses_from = std::atol(v);
+    } else if (a == "--language") {
+      const sk::game_texts* texts = sk::texts_of_language(v);
+      if (!texts) usage("--language names no language of the game");
+      sk::use_texts(*texts);
     } else {
       usage(("unknown option " + a).c_str());
     }

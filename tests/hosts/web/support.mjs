@@ -107,8 +107,9 @@ process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
 
 // The headless backend's run for `keys` ([ms, name]) with the clock at `clock` seconds:
 // { pauses: [[start, length]], end }, and the screens at `shots` ([ms]) or at the end.
-export function dump({ clock, keys = [], shots = [], endShot = false, pauses = null, until = null, rows = 480 }) {
+export function dump({ clock, keys = [], shots = [], endShot = false, pauses = null, until = null, rows = 480, language = null }) {
   const args = ['--clock', String(clock), '--rows', String(rows)];
+  if (language) args.push('--language', language);
   for (const [ms, name] of keys) args.push('--key', `${ms}:${name}`);
   const files = shots.map((ms, i) => {
     const f = path.join(tmp, `shot-${process.pid}-${Date.now()}-${i}.pgm`);
