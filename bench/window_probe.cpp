@@ -514,20 +514,22 @@ void menu_key(window_reader& r, KeySym k, int times = 1) {
   }
 }
 
-// The speed the menu marks (1 to 5, in the marked colour on its row), or 0 when it
-// cannot tell.
-int marked_speed(window_reader& r) {
-  constexpr int row_y = 52 * 4;
-  constexpr int starts[] = {36 * 6, 47 * 6, 56 * 6, 66 * 6, 76 * 6, 640};
+// Which value (1 to n) a menu row marks (in the marked colour), or 0 when it cannot tell.
+// `row` and `starts` are in the menu's layout units (4 pixels down, 6 across).
+int marked_value(window_reader& r, int row, const std::vector<int>& starts) {
   if (!r.read()) return 0;
+  const int y = row * 4;
+  std::vector<int> xs;
+  for (int c : starts) xs.push_back(c * 6);
+  xs.push_back(640);
   int found = 0;
-  for (int i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
     bool marked = false;
-    for (int gy = row_y; gy < row_y + 8 && !marked; ++gy)
-      for (int gx = starts[i]; gx < starts[i + 1] - 6 && !marked; ++gx) marked = r.pixel(gx, gy) == 13;
+    for (int gy = y; gy < y + 8 && !marked; ++gy)
+      for (int gx = xs[i]; gx < xs[i + 1] - 6 && !marked; ++gx) marked = r.pixel(gx, gy) == 13;
     if (marked) {
       if (found) return 0;
-      found = i + 1;
+      found = static_cast<int>(i) + 1;
     }
   }
   return found;
@@ -542,18 +544,37 @@ bool set_up(window_reader& r, int speed, int mode, int arena) {
   menu_key(r, XK_2, (arena - 2 + 3) % 3);
   menu_key(r, XK_3, 3);
   menu_key(r, XK_5);
-  // A lost key would measure another speed's pace (half of it, one speed down).
-  for (int tries = 0; tries < 10; ++tries) {
-    const int marked = marked_speed(r);
-    if (marked == speed) return true;
-    if (marked == 0) {
-      sleep_s(0.3);
-      continue;
+  // A key lost (it came while the menu beeped) would measure something else: one speed
+  // down is half the pace, slowing points left on halve a slowed player's.
+  struct wanted {
+    const char* what;
+    int row;
+    std::vector<int> starts;
+    int value;
+    KeySym key;
+  };
+  const wanted rows[] = {{"speed", 52, {36, 47, 56, 66, 76}, speed, XK_4},
+                         {"no obstacles", 47, {48, 56, 66, 74}, 1, XK_3},
+                         {"no slowing points", 57, {47, 58}, 2, XK_5}};
+  for (const wanted& w : rows) {
+    bool shown = false;
+    for (int tries = 0; tries < 10 && !shown; ++tries) {
+      const int marked = marked_value(r, w.row, w.starts);
+      if (marked == w.value) {
+        shown = true;
+      } else if (marked == 0) {
+        sleep_s(0.3);
+      } else {
+        menu_key(r, w.key);
+      }
     }
-    menu_key(r, XK_4);
+    if (!shown) {
+      std::printf("  the menu does not show %s%s: not measured\n", w.what,
+                  w.row == 52 ? (" " + std::to_string(speed)).c_str() : "");
+      return false;
+    }
   }
-  std::printf("  the menu does not show speed %d: not measured\n", speed);
-  return false;
+  return true;
 }
 
 struct session {

@@ -62,7 +62,10 @@ EMSCRIPTEN_KEEPALIVE int sk_web_key_down(const char* code, int mods, int repeat,
   }
   if (repeat || r.usage == 0) return pause_on() ? answer_keep_from_browser : answer;
   switch (pc::detail::pause_key_kind(r.usage, static_cast<unsigned>(mods) & ~mod_meta, pause_on())) {
-    case pc::detail::pause_key::start: pause_start(false); return answer_keep_from_browser;
+    case pc::detail::pause_key::start:
+      // A watcher follows the players: a pause of its own would leave it behind them.
+      if (!network_watching()) pause_start(false);
+      return answer_keep_from_browser;
     case pc::detail::pause_key::swallow: return answer_keep_from_browser;
     case pc::detail::pause_key::end: pause_end(); return answer;
     case pc::detail::pause_key::end_and_pass: pause_end(); break;
@@ -123,7 +126,9 @@ int live_getch() {
   return pc::detail::key_pop_byte(state.keys);
 }
 
-std::uint64_t live_now_ms() { return static_cast<std::uint64_t>(now_ms()); }
+// In a network game a getch's wait is game time, the same on both sides (so both
+// recordings are equal).
+std::uint64_t live_now_ms() { return network_on() ? network_now_ms() : static_cast<std::uint64_t>(now_ms()); }
 
 // A recording keeps, and a playback gives, what these answer.
 constexpr tap::live_keyboard live{live_kbhit, live_getch, live_now_ms};

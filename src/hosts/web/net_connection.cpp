@@ -46,7 +46,10 @@ struct connection::impl {
   std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> own_log;  // relayed, for a resume
   bool cut = false;
   double cut_at_ms = 0;
-  stream_checker other = make_stream_checker(seat::guest);
+  // Each player's stream as this side receives it: a player checks the other's, a
+  // watcher both.
+  stream_checker streams[2] = {make_stream_checker(seat::host), make_stream_checker(seat::guest)};
+  stream_checker& other() { return streams[mine == seat::host ? 1 : 0]; }
   bool room_started = false;
 
   std::function<void()> tick;
@@ -107,7 +110,7 @@ struct connection::impl {
       h.intent = intent::resume;
       h.name = make_name(code);
       h.token = token;
-      h.resume_seq = other.last_seq;
+      h.resume_seq = other().last_seq;
     }
     const message_bytes b = encode(make_hello(h));
     write_bytes(std::vector<std::uint8_t>(b.bytes.begin(), b.bytes.begin() + static_cast<long>(b.size)));
@@ -126,7 +129,8 @@ struct connection::impl {
     std::string why = "the connection to the server at " + where.text() + " was lost (" + std::to_string(close_code);
     if (!reason.empty()) why += ", " + reason;
     why += ")";
-    if (!welcomed) return fail(why);
+    // A watcher has no seat to come back to: what it has is the match as far as it goes.
+    if (!welcomed || mine == seat::watcher) return fail(why);
     if (!cut) {
       cut = true;
       cut_at_ms = emscripten_get_now();
@@ -175,10 +179,6 @@ struct connection::impl {
         mine = m.welcome.seat;
         token = m.welcome.token;
         code = std::string(m.welcome.code.view());
-        if (mine == seat::watcher)
-          return fail("the room " + std::string(m.welcome.code.view()) +
-                      " has its two players; the page does not watch");
-        other = make_stream_checker(mine == seat::host ? seat::guest : seat::host);
         sk_js_net_room(std::string(m.welcome.code.view()).c_str(), static_cast<int>(mine));
         e.what = connection_event::kind::welcomed;
         return post_event(std::move(e));
@@ -193,13 +193,20 @@ struct connection::impl {
         e.what = connection_event::kind::message;
         return post_event(std::move(e));
       case type::ping:
-        if (!welcomed) break;
+        if (!welcomed || mine == seat::watcher) break;
         // Answered here and now: the round trip measures the network, not the game.
         return write(make_pong(mine, m.ping.id, m.ping.sent_us));
+      case type::pong:
+        // The server's answer to a watcher's keep-alive; a player's PONG comes from the other.
+        if (welcomed && mine == seat::watcher && m.seat == seat::watcher) return;
+        [[fallthrough]];
       default: {
         if (!welcomed || m.kind == type::hello) break;
-        if (is_relayed(m.kind) && m.seq <= other.last_seq) return;  // had it before a cut
-        const decoded c = check(other, m, room_started);
+        if (m.seat == seat::watcher || m.seat == mine)
+          return fail(std::string("the server sent a ") + name_of(m.kind) + " that is not from the other player");
+        stream_checker& from = streams[m.seat == seat::host ? 0 : 1];
+        if (is_relayed(m.kind) && m.seq <= from.last_seq) return;  // had it before a cut
+        const decoded c = check(from, m, room_started);
         if (c.result != verdict::ok)
           return fail(std::string("the other player sent a message out of order: ") + c.error);
         if (m.kind == type::start) room_started = true;

@@ -25,8 +25,8 @@ void sk_js_net_close();
 void sk_js_net_retry(double after_ms);
 // The sk_web_net_tick export is called this often (the promises go out from it).
 void sk_js_net_ticker(double every_ms);
-// The server took the page into room `code`, as seat 0 (host, green) or 1 (guest,
-// blue): the bar shows the code and the link for the other player.
+// The server took the page into room `code`, as seat 0 (host, green), 1 (guest, blue)
+// or 2 (a watcher): the bar shows the code, and the host's the link for the other player.
 void sk_js_net_room(const char* code, int seat);
 // The network's state: on the bar and in the title.
 void sk_js_net_status(const char* text);

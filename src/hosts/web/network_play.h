@@ -30,8 +30,17 @@ int pad_seat_for(int seat);
 void network_wait_begins(std::uint16_t ms, std::uint64_t deadline_us);
 void network_wait_ends();
 
+// A watcher catching up: the wait of `ms` ends at once, with the keys due (true), or it
+// is an ordinary wait (false). And the time a watcher at pace that fell behind sleeps.
+bool network_wait_at_once(std::uint16_t ms);
+std::uint16_t network_sleep_ms(std::uint16_t ms);
+// This page watches the room's match: its keys, pause and hidden tab are nothing to it.
+bool network_watching();
+
 // getch in a network game: slices of net::getch_slice_ms, each a wait of its own.
 int network_getch();
+// The game time in ms: what a recording keeps of a getch's wait.
+std::uint64_t network_now_ms();
 // time() in a network game.
 long network_time();
 

@@ -50,7 +50,7 @@ var SkNet = (function () {
 
   net.room = function (code, seat) {
     if (!barPart()) return;
-    codeText.textContent = 'Mistnost ' + code;
+    codeText.textContent = 'Mistnost ' + code + (seat === 2 ? ' (divak)' : '');
     if (seat === 0) {
       var url = location.origin + location.pathname + '?join=' + encodeURIComponent(code);
       link.href = url;
@@ -58,7 +58,7 @@ var SkNet = (function () {
       link.title = 'Odkaz pro druheho hrace';
       link.hidden = false;
     }
-    title('room ' + code + ', ' + (seat === 0 ? 'green' : 'blue'));
+    title('room ' + code + ', ' + (seat === 0 ? 'green' : seat === 1 ? 'blue' : 'watching'));
   };
 
   net.status = function (text) {

@@ -17,12 +17,14 @@ var SkSession = (function () {
   var STORAGE_WAIT_MS = 3000;      // a browser that neither opens nor refuses its storage
   var FETCH_WAIT_MS = 10000;
   var DB = 'stezkovka', RECORDINGS = 'recordings', OPENED = 'opened';
+  var TAIL = 'stezkovka.tail';     // what a page going away could not keep in time
 
   var db = null;
   var playing = null;              // {name, bytes} of the recording to play
   var rows = 0;
   var chunks = [], size = 0;       // this session's recording so far
   var id = null;                   // its key in the storage, once kept
+  var keptSize = 0;                // of it, the bytes the storage has confirmed
   var started = new Date();
   var saveTimer = null, saving = false, again = false, storageFailed = false;
 
@@ -101,11 +103,15 @@ var SkSession = (function () {
   function save() {
     saveTimer = null;
     if (!db || storageFailed || size === 0) return;  // a playback records nothing
-    if (saving) {
+    // Once the entry has its key, each save is a put of its own: the storage runs them in
+    // the order they were made, so the last (the end mark, as the page goes away) wins
+    // without waiting for the one before. Until then, one at a time, or there would be two.
+    if (saving && id === null) {
       again = true;
       return;
     }
     saving = true;
+    var putting = size;
     var entry = { name: name(started), started: started.toISOString(), bytes: bytesNow() };
     if (id !== null) entry.id = id;
     request(RECORDINGS, 'readwrite', function (store) { return store.put(entry); }).then(function (key) {
@@ -114,7 +120,8 @@ var SkSession = (function () {
       return first ? prune() : null;
     }).then(function () {
       saving = false;
-      document.body.setAttribute('data-recording-kept', String(size));
+      keptSize = Math.max(keptSize, putting);
+      document.body.setAttribute('data-recording-kept', String(keptSize));
       if (again) {
         again = false;
         save();
@@ -134,6 +141,57 @@ var SkSession = (function () {
   function saveNow() {
     if (saveTimer !== null) clearTimeout(saveTimer);
     save();
+  }
+
+  function toBase64(bytes) {
+    var t = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) t += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(t);
+  }
+  function fromBase64(text) {
+    var t = atob(text), bytes = new Uint8Array(t.length);
+    for (var i = 0; i < t.length; ++i) bytes[i] = t.charCodeAt(i);
+    return bytes;
+  }
+
+  // The page goes away: the browser may drop a save begun now, so the records the storage
+  // has not confirmed (the end mark among them) wait in localStorage, which keeps them at
+  // once, and go onto their recording at the next start.
+  function keepTail() {
+    if (!db || storageFailed || size === 0 || size === keptSize) return;
+    var from = id === null ? 0 : keptSize;
+    try {
+      window.localStorage.setItem(TAIL, JSON.stringify({ id: id, from: from, name: name(started),
+        started: started.toISOString(), bytes: toBase64(bytesNow().subarray(from)) }));
+    } catch (e) {
+      // refused or full: that recording ends where the storage has it
+    }
+  }
+
+  function takeTail() {
+    var t = null;
+    try {
+      t = JSON.parse(window.localStorage.getItem(TAIL) || 'null');
+      window.localStorage.removeItem(TAIL);
+    } catch (e) {
+      return null;
+    }
+    if (!t || typeof t.bytes !== 'string' || typeof t.from !== 'number') return null;
+    var tail = fromBase64(t.bytes);
+    return request(RECORDINGS, 'readwrite', function (store) {
+      if (t.id === null) return store.put({ name: t.name, started: t.started, bytes: tail });
+      var r = store.get(t.id);
+      r.onsuccess = function () {
+        var e = r.result;
+        if (!e || !e.bytes || e.bytes.length < t.from) return;  // not the recording it was of
+        var joined = new Uint8Array(t.from + tail.length);
+        joined.set(e.bytes.subarray(0, t.from));
+        joined.set(tail, t.from);
+        e.bytes = joined;
+        store.put(e);
+      };
+      return null;
+    }).catch(function () {});
   }
 
   // --- the newest as a file -----------------------------------------------------------
@@ -234,7 +292,10 @@ var SkSession = (function () {
     } catch (e) {
       storage = Promise.reject(e);  // refused outright (a privacy setting)
     }
-    storage = storage.then(function (d) { db = d; }, function (e) { cannotKeep(e); });
+    storage = storage.then(function (d) {
+      db = d;
+      return takeTail();
+    }, function (e) { cannotKeep(e); });
     return storage.then(function () {
       if (params.get('replay')) {
         var fileName = params.get('replay');
@@ -324,6 +385,7 @@ var SkSession = (function () {
     window.addEventListener('pagehide', function () {
       if (Module.calledRun) Module._sk_web_page_closed();
       saveNow();
+      keepTail();
     });
     document.addEventListener('visibilitychange', function () { if (document.hidden) saveNow(); });
   }

@@ -54,6 +54,7 @@ extern "C" {
 // The page's pause button, and its own pause when it is hidden (`hidden`). A press of
 // the button while paused is the key that ends the pause.
 EMSCRIPTEN_KEEPALIVE void sk_web_pause(int hidden) {
+  if (pc::web::network_watching()) return;  // a watcher follows the players' pause only
   if (hidden) {
     pc::web::pause_start(true);
   } else if (pc::web::pause_on()) {

@@ -42,8 +42,12 @@ namespace pc {
 void delay(std::uint16_t ms) {
   using namespace pc::web;
   tap::wait_begins(wait_clock_ms);
+  if (network_wait_at_once(ms)) {
+    tap::wait_ends();
+    return;
+  }
   double now = now_ms();
-  double deadline = static_cast<double>(pc::detail::delay_deadline(the_pace, to_us(now), ms)) / 1000.0;
+  double deadline = static_cast<double>(pc::detail::delay_deadline(the_pace, to_us(now), network_sleep_ms(ms))) / 1000.0;
   network_wait_begins(ms, to_us(deadline));
   if (deadline > now) {
     // The timer is set to the nearest whole millisecond: a little early is on time,

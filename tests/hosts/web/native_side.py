@@ -12,7 +12,7 @@ tests' own helpers). Commands on standard input, one answer line each:
   kill             SIGKILL to sk, as a program that crashed
   wait             sk's exit code, once it ended (within 30 s)
   quit             ends sk and the display
-Usage: native_side.py SK SERVER_ADDRESS host|join ROOM"""
+Usage: native_side.py SK SERVER_ADDRESS host|join ROOM [RECORDING]"""
 import base64
 import os
 import signal
@@ -63,6 +63,8 @@ def count(sk, win):
 def main():
     sk_path, address, role, room = sys.argv[1:5]
     args = ["--host" if role == "host" else "--join", address, "--room", room]
+    if len(sys.argv) > 5:
+        args += ["--record", sys.argv[5]]
     with sklib.Xvfb() as x, sklib.Sk(sk_path, x.display, tmux=True, args=args) as sk:
         win = None
         reader = FastReader()

@@ -39,6 +39,20 @@ export async function pageServer(serverPath, dir = buildDir) {
 
 const PAGE_KEYS = { up: 'ArrowUp', q: 'q', space: 'Space', enter: 'Enter', escape: 'Escape', a: 'a', n: 'n', pause: 'Pause', four: '4' };
 
+// The recordings the page keeps (in the browser's storage), newest last: their bytes.
+export async function pageRecordings(page) {
+  const kept = await page.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.open('stezkovka', 1);
+    r.onsuccess = () => {
+      const q = r.result.transaction('recordings').objectStore('recordings').getAll();
+      q.onsuccess = () => { resolve(q.result.map((e) => btoa(String.fromCharCode(...e.bytes)))); r.result.close(); };
+      q.onerror = () => reject(q.error);
+    };
+    r.onerror = () => reject(r.error);
+  }));
+  return kept.map((b) => Buffer.from(b, 'base64'));
+}
+
 // A page of the game in room play: `query` is '?host', '?host=NAME' or '?join=CODE'.
 export async function pageSide(b, server, query, name) {
   const p = await openPage(b);
@@ -65,8 +79,9 @@ export async function pageSide(b, server, query, name) {
 const NATIVE_KEYS = { up: 'Up', q: 'q', space: 'space', enter: 'Return', escape: 'Escape', a: 'a', n: 'n', pause: 'Pause', four: '4' };
 
 // The window's program on an Xvfb display of its own, hosting or joining `room`.
-export async function nativeSide(skPath, server, role, room, name) {
-  const bridge = spawn('/usr/bin/python3', [path.join(root, 'tests/hosts/web/native_side.py'), skPath, server.address, role, room],
+export async function nativeSide(skPath, server, role, room, name, recording = null) {
+  const bridge = spawn('/usr/bin/python3', [path.join(root, 'tests/hosts/web/native_side.py'), skPath, server.address, role, room,
+    ...(recording ? [recording] : [])],
     { stdio: ['pipe', 'pipe', 'inherit'] });
   process.on('exit', () => { if (bridge.exitCode === null) bridge.kill('SIGKILL'); });
   const lines = readline.createInterface({ input: bridge.stdout });
@@ -160,6 +175,21 @@ async function stillArenas(host, guest) {
     await new Promise((r) => setTimeout(r, STILL_MS));
   }
   throw new Error('no crash seen on both screens');
+}
+
+// The screens of all `sides` read at one moment and equal, with the arena drawn and
+// both trails grown (a crash's stand makes that sure; a moment within a tick, too), or
+// null when no such moment came within `ms`. Read at different ticks they differ, which
+// proves nothing: they are read again.
+export async function equalScreens(sides, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const now = await Promise.all(sides.map((s) => s.shot()));
+    if (arenaDrawn(now[0]) && trail(now[0], GREEN).length > 20 && trail(now[0], BLUE).length > 20 &&
+        now.every((s) => same(s, now[0]))) return now;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return null;
 }
 
 const turnedOrCrashed = (colour) => (s) => messageShown(s) || turned(trail(s, colour));

@@ -6,6 +6,9 @@
 // question.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import * as sk from './support.mjs';
 import * as net from './netplay.mjs';
 
@@ -33,14 +36,24 @@ describe('the page against the window', () => {
     assert.equal(await page.page.getAttribute('body', 'data-exit-code'), '0');
   };
 
-  it('the page hosts, the window joins', async () => {
+  it('the page hosts, the window joins; both recordings are equal', async () => {
     const page = await net.pageSide(browser, server, '?host', 'page');
     const code = await page.code();
-    const window = await net.nativeSide(skPath, server, 'join', code, 'window');
+    const recording = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'sk-net-page-')), 'window.skr');
+    const window = await net.nativeSide(skPath, server, 'join', code, 'window', recording);
     try {
       assert.match(await window.title(), new RegExp(`^STEZKOVKA\\+ - room ${code}, blue, \\d+ ms`));
       await oneWay(page, window, page);
       assert.equal(await window.exitCode(), 0, "the window's exit code");
+      // Both sides recorded the one match: the same bytes.
+      const kept = await sk.waitFor(async () => { const k = await net.pageRecordings(page.page); return k.length ? k : null; },
+        5000, "the page's recording");
+      const mine = fs.readFileSync(recording);
+      const theirs = kept[kept.length - 1];
+      assert.ok(mine.length > 100, `the window's recording is ${mine.length} bytes`);
+      let at = 0;
+      while (at < mine.length && mine[at] === theirs[at]) ++at;
+      assert.ok(mine.equals(theirs), `the recordings differ from byte ${at} (${mine.length} and ${theirs.length} bytes)`);
     } finally {
       await window.close();
       await page.close();

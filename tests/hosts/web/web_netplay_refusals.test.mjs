@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A network game the page cannot have says why in one line on its bar and ends as the
 // window's program does (exit code 3), never hanging: an unknown room, a room name the
-// server refuses, no name at all, a full room, and a server with no network games
+// server refuses, no name at all, and a server with no network games
 // (the page served by tools/web_serve.py).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -49,20 +49,6 @@ describe('network games the page cannot have', () => {
       assert.equal(r.again, true, 'no new start offered');
     });
   }
-
-  it('says so for a full room', async () => {
-    const host = await net.pageSide(browser, server, '?host', 'host');
-    const code = await host.code();
-    const guest = await net.pageSide(browser, server, `?join=${code}`, 'guest');
-    await net.waitScreen(guest, net.menuStripes, 20000, 'the menu');
-    const r = await refused(browser, `http://127.0.0.1:${server.port}/?join=${code}`);
-    assert.equal(r.code, NO_NETWORK_GAME);
-    assert.match(r.said || '', /has its two players/);
-    // The two in the room play on.
-    assert.doesNotMatch(await host.title(), /alone|waiting/);
-    await host.close();
-    await guest.close();
-  });
 
   it('says so where the page came from a server without network games', async () => {
     const r = await refused(browser, `${plain.url}?host`);

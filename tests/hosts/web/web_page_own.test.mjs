@@ -13,6 +13,9 @@ import path from 'node:path';
 import * as sk from './support.mjs';
 
 const START_MS = 1714564800000;
+// The clock runs from its install until it is paused: a little later, so that a busy
+// machine never finds it past that moment already.
+const PAUSE_AFTER_MS = 1000;
 const CLOCK = START_MS / 1000;
 const MENU_MS = 2500;  // the menu stands, drawn, with no key typed
 const program = process.env.SK_PROGRAM || path.join(sk.root, 'build/test/sk');
@@ -130,33 +133,40 @@ describe('remember', () => {
   });
 
   it('keeps the menu\'s choices for the next start; a session with them plays natively', async () => {
+    // On Playwright's clock, so that no key falls into a crash message's wait.
     const { context, page } = await sk.openPage(browser);
+    const clock = context.clock;
+    const start = async (go) => {
+      await go();
+      await page.waitForFunction(() => Module.calledRun);
+      await clock.runFor(MENU_MS);
+      assert.ok(await sk.menuShown(page), 'the menu is up');
+      return sk.readCanvas(page);
+    };
+    const press = async (keys, ms) => {
+      for (const key of keys) {
+        await page.keyboard.press(key);
+        await clock.runFor(ms);
+      }
+    };
     try {
-      await page.goto(server.url);
-      const plain = await menuUp(page);
+      await clock.install({ time: START_MS });
+      await clock.pauseAt(START_MS + PAUSE_AFTER_MS);
+      const plain = await start(() => page.goto(server.url));
       await page.click('#sk-own-way');
       await page.check('#sk-own-remember');
-      await Promise.all([page.waitForNavigation(), page.click('#sk-own-save')]);
-      await menuUp(page);
-      for (const key of ['2', '2', '3', '4']) {
-        await page.keyboard.press(key);
-        await page.waitForTimeout(150);
-      }
+      await start(() => Promise.all([page.waitForNavigation(), page.click('#sk-own-save')]));
+      await press(['2', '2', '3', '4'], 150);
       const chosen = await sk.readCanvas(page);
       assert.notEqual(sk.difference(chosen, plain), null, 'the choices show');
-      await page.goto(server.url);
-      assert.equal(sk.difference(await menuUp(page), chosen), null, 'the next start shows them again');
+      assert.equal(sk.difference(await start(() => page.goto(server.url)), chosen), null, 'the next start shows them again');
       // A demonstration with them, recorded, and the game ended.
-      for (const key of ['Enter', 'Enter', 'Enter', 'Space']) {
-        await page.keyboard.press(key);
-        await page.waitForTimeout(100);
-      }
-      await page.waitForTimeout(2500);
-      for (const key of ['Escape', 'Escape', 'KeyA']) {
-        await page.keyboard.press(key);
-        await page.waitForTimeout(600);
-      }
-      await sk.waitFor(async () => (await page.getAttribute('body', 'data-session-end')) === 'recorded', 8000, 'the end');
+      await press(['Enter', 'Enter', 'Enter', 'Space'], 100);
+      await clock.runFor(2500);
+      await press(['Escape', 'Escape', 'KeyA'], 500);
+      await clock.runFor(3000);
+      assert.equal(await page.getAttribute('body', 'data-session-end'), 'recorded');
+      await clock.runFor(1000);
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#sk-download')]);
       const file = path.join(tmp, 'remembered.skr');
       await download.saveAs(file);

@@ -15,6 +15,9 @@ import path from 'node:path';
 import * as sk from './support.mjs';
 
 const START_MS = 1714564800000;
+// The clock runs from its install until it is paused: a little later, so that a busy
+// machine never finds it past that moment already.
+const PAUSE_AFTER_MS = 1000;
 const program = process.env.SK_PROGRAM || path.join(sk.root, 'build/test/sk');
 const skReplay = path.join(path.dirname(program), 'sk-replay');
 const reader = path.join(sk.root, 'tests/replay/skr_reader.py');
@@ -58,7 +61,7 @@ function trail(c) { return sk.colourCount(c, sk.GREEN) + sk.colourCount(c, sk.BL
 async function open(browser, url, { init = [] } = {}) {
   const o = await sk.openPage(browser, { init });
   await o.context.clock.install({ time: START_MS });
-  await o.context.clock.pauseAt(START_MS);
+  await o.context.clock.pauseAt(START_MS + PAUSE_AFTER_MS);
   await o.page.goto(url);
   await o.page.waitForFunction(() => Module.calledRun, null, { timeout: 10000 });
   return o;
@@ -282,6 +285,46 @@ describe('the browser\'s storage', () => {
       const names = kept.map((k) => k.name);
       assert.ok(!names.includes('old-0.skr') && names.includes('old-23.skr'), names.join(' '));
       assert.match(names[19], /^stezkovka-/, 'the newest is this session\'s');
+    } finally {
+      await o.context.close();
+    }
+  });
+
+  it('leaving the page ends its recording as the close button ends the window\'s', async () => {
+    const o = await open(browser, server.url);
+    try {
+      await o.context.clock.runFor(2500);
+      assert.ok(await sk.menuShown(o.page), 'the menu is up');
+      for (const key of ['Enter', 'Enter', 'Enter', 'Space']) {  // a demonstration
+        await o.page.keyboard.press(key);
+        await o.context.clock.runFor(100);
+      }
+      await o.context.clock.runFor(2000);
+      const a = trail(await sk.readCanvas(o.page));
+      await o.context.clock.runFor(500);
+      assert.ok(trail(await sk.readCanvas(o.page)) > a + 10, 'the demonstration is on');
+      await o.page.reload();
+      await o.page.waitForFunction(() => Module.calledRun);
+      await o.context.clock.runFor(1000);
+      const first = await sk.waitFor(async () => {
+        const k = await keptRecordings(o.page);
+        return k.length === 2 && k[0];
+      }, 5000, 'both sessions kept');
+      const bytes = await o.page.evaluate((id) => new Promise((resolve, reject) => {
+        const r = indexedDB.open('stezkovka', 1);
+        r.onsuccess = () => {
+          const q = r.result.transaction('recordings').objectStore('recordings').get(id);
+          q.onsuccess = () => { resolve(btoa(String.fromCharCode(...q.result.bytes))); r.result.close(); };
+          q.onerror = () => reject(q.error);
+        };
+      }), first.id);
+      const file = path.join(tmp, 'left.skr');
+      fs.writeFileSync(file, Buffer.from(bytes, 'base64'));
+      const records = execFileSync('python3', [reader, file], { encoding: 'utf8' }).trim().split('\n');
+      assert.match(records[records.length - 1], /type=end reason=window closed/);
+      const r = fast(file);
+      assert.equal(r.status, 0, r.stderr);
+      assert.match(r.end, /ended by closing the window, in match 1 at tick [1-9]/);
     } finally {
       await o.context.close();
     }
