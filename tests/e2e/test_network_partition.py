@@ -30,8 +30,9 @@ from test_network_watch import play_round  # noqa: E402
 
 SKIPPED = 77
 ROOM = "e2e-cut-off"
-# Each player's link: 5 ms +- 1 ms each way, so some 20 ms player to player.
-LINK_MS, JITTER_MS = 5, 1
+# Each player's link: 5 ms +- 1 ms each way, so some 20 ms player to player, and a
+# packet in 400 lost each way (TCP sends it again: later, never out of order).
+LINK_MS, JITTER_MS, LOSS_PERCENT = 5, 1, 0.25
 PARTITION_S = 3.0
 RESET_S = 1.5
 LONG_PARTITION_S = 13.0
@@ -95,7 +96,7 @@ def main(sk_path):
     work = tempfile.mkdtemp(prefix="sk-cut-")
     recs = {n: os.path.join(work, n + ".skr") for n in ("host", "guest")}
 
-    with netns_link.Link(LINK_MS, JITTER_MS, prefix="skt", subnet="10.231.9.") as link:
+    with netns_link.Link(LINK_MS, JITTER_MS, LOSS_PERCENT, prefix="skt", subnet="10.231.9.") as link:
         net = Net(link, server_path)
         try:
             with sklib.Xvfb() as x1, sklib.Xvfb() as x2, \
