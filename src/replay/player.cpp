@@ -202,7 +202,9 @@ void act(watching::action a) {
   if (!p.watch.rewind) return;
   p.watch.rewind = false;
   if (!p.options.can_rewind) {
-    p.watch = before;  // no way back: the key is dropped
+    const watching::state there = p.watch;
+    p.watch = before;  // no way back from here: the key is dropped, unless the host
+    if (p.options.start_again) (void)p.options.start_again(there.to, there.pace);  // starts anew
     return;
   }
   throw rewind{};

@@ -46,9 +46,12 @@ struct playback_options {
   // Watched: at every wait the game begins once a seek is over (where it shows what it
   // drew): the window's title, the tests.
   std::function<void()> at_wait;
-  // Watched where nothing can be thrown through the game (the page): the keys that go
-  // back to where it has been do nothing, for only a rewind gets there.
+  // Watched where nothing can be thrown through the game (the page): a key that goes
+  // back to where it has been calls start_again with the target and the speed, which
+  // starts the playback anew from outside and does not return, or returns false when
+  // it cannot: the key then does nothing. Without start_again such keys do nothing.
   bool can_rewind = true;
+  std::function<bool(const watching::target& to, watching::speed pace)> start_again;
 };
 
 // Thrown through the game by a watched playback whose target lies behind: whoever runs

@@ -316,6 +316,7 @@ var SkSession = (function () {
     if (kind === 1) return playing ? playing.bytes : null;
     if (kind === 2) return encoder.encode(SkOwnWay.settingsText());
     if (kind === 3) return encoder.encode(SkOwnWay.keptText());
+    if (kind === 4) return playing && params.get('at') ? encoder.encode(params.get('at')) : null;
     return null;
   };
 
@@ -345,6 +346,29 @@ var SkSession = (function () {
   session.playbackRows = function (n) { rows = n; };
   // Where the playback watched is, as the window's title says it (and for the tests).
   var pageTitle = document.title;
+  session.playbackState = function (rounds, state, landed) {
+    document.body.setAttribute(landed ? 'data-playback-landed' : 'data-playback-round-' + rounds, state);
+  };
+  // A key went back: the page starts anew with the recording, to the target (the game
+  // here cannot be thrown back to its start). False when it cannot.
+  session.playbackAgain = function (matches, rounds, gameMs, pace) {
+    if (!playing) return false;
+    var p = new URLSearchParams(location.search);
+    p.set('at', [matches, rounds, Math.floor(gameMs), pace].join(' '));
+    var go = function () { location.assign(location.pathname + '?' + p.toString()); };
+    if (p.get('replay')) {
+      go();
+      return true;
+    }
+    if (!db) return false;  // an opened file comes back through the storage only
+    request(OPENED, 'readwrite', function (store) {
+      return store.put({ name: playing.name, bytes: playing.bytes }, 'file');
+    }).then(function () {
+      p.set('open', '1');
+      go();
+    }, function (e) { refuse(playing.name, whyOf(e)); });
+    return true;
+  };
   session.playbackPosition = function (text) {
     document.title = pageTitle + ' - ' + text;
     document.body.setAttribute('data-playback-position', text);

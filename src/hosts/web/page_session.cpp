@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ constexpr int bad_file = 2;
 // The page's memory is fixed (8 MB, so its views of it stay put); a recording of some
 // hours is far below this.
 constexpr int page_recording_limit = 2 << 20;
+// The target of a start anew, as text: four numbers.
+constexpr int max_target_text = 80;
 
 bool playing = false;
 bool over = false;  // the session's end is said once, whichever way it comes
@@ -58,13 +61,58 @@ void session_ended(int kind, int status) {
 }
 
 std::string position_shown;
+std::uint32_t rounds_shown = ~std::uint32_t{0};  // none yet: the first wait shows round 0 (the start)
+bool landing = false;  // started anew at a target: the first wait shown is its landing
 
-// The page's title says where the playback is, when that changed.
+std::string state_now() { return replay::hash_text(replay::state_hash(replay::last_tick_records())); }
+
+// The page's title says where the playback is, when that changed; the state where each
+// round begins, and where a start anew landed, for whoever looks (the tests).
 void show_position() {
-  std::string text = replay::watching::position_text(replay::watched_position(), replay::watched_speed());
+  const replay::watching::position at = replay::watched_position();
+  if (landing) {
+    landing = false;
+    sk_js_playback_state(static_cast<int>(at.rounds), state_now().c_str(), 1);
+  }
+  if (at.rounds != rounds_shown) {
+    rounds_shown = at.rounds;
+    sk_js_playback_state(static_cast<int>(at.rounds), state_now().c_str(), 0);
+  }
+  std::string text = replay::watching::position_text(at, replay::watched_speed());
   if (text == position_shown) return;
   position_shown = std::move(text);
   sk_js_playback_position(position_shown.c_str());
+}
+
+// A key that goes back: the page starts anew with the recording, to play to `to`
+// unseen at once (the game here cannot be thrown through to its start).
+bool start_again(const replay::watching::target& to, replay::watching::speed pace) {
+  if (sk_js_playback_again(static_cast<int>(to.matches), static_cast<int>(to.rounds),
+                           static_cast<double>(to.game_ms), pace) == 0)
+    return false;
+  over = true;  // the page goes: nothing more is said of this session
+  for (;;) (void)wait_for(-1.0, 0);
+}
+
+// Where a playback started anew is to go: "matches rounds game_ms speed".
+void go_to_start_target() {
+  const int size = sk_js_take(static_cast<int>(page_input::target), nullptr, 0);
+  if (size <= 0 || size > max_target_text) return;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  sk_js_take(static_cast<int>(page_input::target), reinterpret_cast<std::uint8_t*>(text.data()), size);
+  unsigned long matches = 0, rounds = 0;
+  unsigned long long game_ms = 0;
+  int pace = replay::watching::normal_speed;
+  if (std::sscanf(text.c_str(), "%lu %lu %llu %d", &matches, &rounds, &game_ms, &pace) != 4) return;
+  while (replay::watched_speed() < pace && replay::watched_speed() < replay::watching::fastest)
+    replay::watch(replay::watching::action::faster);
+  while (replay::watched_speed() > pace && replay::watched_speed() > replay::watching::slowest)
+    replay::watch(replay::watching::action::slower);
+  const replay::watching::target t{static_cast<std::uint32_t>(matches), static_cast<std::uint32_t>(rounds), game_ms};
+  landing = true;
+  // The start itself is where the playback is already.
+  if (replay::watching::behind(replay::watched_position(), t)) return;
+  replay::seek_to(t);
 }
 
 bool start_playback() {
@@ -93,9 +141,11 @@ bool start_playback() {
   // cannot be thrown through, so they do nothing.
   options.watching = true;
   options.can_rewind = false;
+  options.start_again = start_again;
   options.at_wait = show_position;
   options.stop = playback_stops;
   replay::start_playback(std::move(bytes), s, std::move(options));
+  go_to_start_target();
   sk_js_session_said("", playback_begins);
   return true;
 }

@@ -25,6 +25,13 @@ void sk_js_playback_rows(int rows);
 // Where a watched playback is, and its speed ("match 2, round 3, 1:05, 2x"): for the
 // page's title; said when it changed.
 void sk_js_playback_position(const char* text);
+// The state hash at the first wait of round `rounds` (of all matches) played, or
+// (landed 1) where a playback started anew at a target landed: for whoever looks.
+void sk_js_playback_state(int rounds, const char* state_hash, int landed);
+// A key went back: the page starts anew with the recording played, to go to the target
+// (matches, rounds, game ms) at the speed `pace`. 0 when it cannot (then nothing
+// happens); else the page is going.
+int sk_js_playback_again(int matches, int rounds, double game_ms, int pace);
 // A warning about the player's own settings (one line, as sk.conf's are said).
 void sk_js_settings_said(const char* text);
 // remember: the kept choices' text (options/kept_state.h) for the next start.
@@ -39,6 +46,7 @@ enum class page_input : int {
   replay = 1,    // the recording to play: ?replay=NAME.skr, dropped, or opened
   settings = 2,  // the player's own settings, in the lines of sk.conf
   kept = 3,      // what remember kept at the last start
+  target = 4,    // a playback started anew: where to go, "matches rounds game_ms speed"
 };
 
 }  // namespace pc::web

@@ -23,6 +23,12 @@ mergeInto(LibraryManager.library, {
   sk_js_playback_position: function (text) {
     SkSession.playbackPosition(UTF8ToString(text));
   },
+  sk_js_playback_state: function (rounds, state, landed) {
+    SkSession.playbackState(rounds, UTF8ToString(state), landed);
+  },
+  sk_js_playback_again: function (matches, rounds, gameMs, pace) {
+    return SkSession.playbackAgain(matches, rounds, gameMs, pace) ? 1 : 0;
+  },
   sk_js_settings_said: function (text) {
     SkOwnWay.warning(UTF8ToString(text));
   },

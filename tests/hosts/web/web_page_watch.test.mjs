@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Watching a recording on the page: the window's watching keys. PageDown moves the
 // title to the next round; `+` up to the fastest speed ends the playback in a moment of
-// the page's time, on the state sk-replay ends on; the keys that go back do nothing
-// here (the page's game cannot be started again from inside).
+// the page's time, on the state sk-replay ends on; PageUp and Home start the page anew
+// with the recording and land on the state that playing there had (the speed kept).
 // The browser's clock is Playwright's, so the page's minutes pass in moments.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -92,7 +92,7 @@ describe('the watching keys on the page', () => {
     assert.ok((await o.page.title()).endsWith(await attr(o.page, 'data-playback-position')), await o.page.title());
   });
 
-  it('PageDown goes to the next round; PageUp and Home do nothing', async () => {
+  it('PageDown goes to the next round', async () => {
     const before = position(await attr(o.page, 'data-playback-position'));
     await press(o, 'PageDown');
     await o.context.clock.runFor(STEP_MS);
@@ -100,11 +100,6 @@ describe('the watching keys on the page', () => {
     assert.ok(after && after.match === 1 && after.round === before.round + 1,
       `the next round: ${JSON.stringify(before)} then ${JSON.stringify(after)}`);
     assert.ok(after.seconds > before.seconds, 'the game\'s time went on with it');
-    for (const key of ['PageUp', 'Home', 'ArrowLeft']) await press(o, key);
-    await o.context.clock.runFor(STEP_MS);
-    const still = position(await attr(o.page, 'data-playback-position'));
-    assert.ok(still.round >= after.round && still.seconds >= after.seconds,
-      `no way back: ${JSON.stringify(after)} then ${JSON.stringify(still)}`);
   });
 
   it('+ to the fastest ends it in a moment, on sk-replay\'s screen and the recorded state', async () => {
@@ -131,5 +126,67 @@ describe('the watching keys on the page', () => {
     const state = endState(goldenFile);
     assert.ok(state, 'the recording holds its end state');
     assert.equal(await attr(o.page, 'data-session-state'), state, 'the state the recording ends in');
+  });
+});
+
+describe('the keys that go back on the page', () => {
+  let server, browser, o;
+  before(async () => {
+    server = await sk.serve(folderWith({ [`${GOLDEN}.skr`]: fs.readFileSync(goldenFile) }));
+    browser = await sk.browser();
+    o = await sk.openPage(browser);
+    await o.context.clock.install({ time: START_MS });
+    await o.context.clock.pauseAt(START_MS + PAUSE_AFTER_MS);
+    await o.page.goto(`${server.url}?replay=${GOLDEN}.skr`);
+    await o.page.waitForFunction(() => Module.calledRun, null, { timeout: 10000 });
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  // Plays on until round `n` of the match (at most LIMIT_MS of the page's time).
+  async function playToRound(n) {
+    for (let spent = 0; spent < LIMIT_MS; spent += STEP_MS) {
+      const at = position(await attr(o.page, 'data-playback-position'));
+      if (at && at.match === 1 && at.round >= n) return at;
+      await o.context.clock.runFor(STEP_MS);
+    }
+    throw new Error(`round ${n} was not reached`);
+  }
+
+  // The key starts the page anew; it lands where `rounds` rounds have begun.
+  async function landAfter(key) {
+    const was = o.page.url();
+    const gone = o.page.waitForURL((u) => u.href !== was && u.searchParams.has('at'), { timeout: 10000, waitUntil: 'commit' });
+    await o.page.keyboard.press(key);
+    await o.context.clock.runFor(STEP_MS);  // the game reads the key
+    await gone;
+    const landedYet = () => o.page.evaluate(() => !!document.body && document.body.hasAttribute('data-playback-landed'))
+      .catch(() => false);  // the new page may not be there yet
+    for (let spent = 0; spent < 20 * STEP_MS && !(await landedYet()); spent += 50)
+      await o.context.clock.runFor(50);
+    return { state: await attr(o.page, 'data-playback-landed'), at: position(await attr(o.page, 'data-playback-position')) };
+  }
+
+  it('PageUp lands at the round before, on the state playing there had, at the speed set', async () => {
+    const at = await playToRound(3);
+    const a = trail(await sk.readCanvas(o.page));
+    assert.ok(a > 20, `trails were drawn (${a} pixels)`);
+    const start = await attr(o.page, 'data-playback-round-0');
+    const earlier = await attr(o.page, 'data-playback-round-2');
+    assert.match(start || '', /^[0-9a-f]{16}$/);
+    assert.match(earlier || '', /^[0-9a-f]{16}$/);
+    assert.notEqual(start, earlier, 'the game moved on between them');
+    await press(o, 'NumpadAdd');
+    const landed = await landAfter('PageUp');
+    assert.equal(landed.state, earlier, 'the state where round 2 began');
+    assert.ok(landed.at && landed.at.round === 2 && landed.at.seconds < at.seconds, JSON.stringify(landed.at));
+    assert.equal(landed.at.speed, '2x');
+    await o.context.clock.runFor(2000);
+    assert.ok(position(await attr(o.page, 'data-playback-position')).seconds > landed.at.seconds, 'it plays on from there');
+    // Home: the first wait of all, as the first playing had it.
+    const home = await landAfter('Home');
+    assert.equal(home.state, start, 'the state at the start');
   });
 });
