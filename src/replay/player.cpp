@@ -197,9 +197,14 @@ watching::position position_now() {
 
 // A watching key's effect; a target behind starts the game again.
 void act(watching::action a) {
+  const watching::state before = p.watch;
   watching::apply(p.watch, a, position_now());
   if (!p.watch.rewind) return;
   p.watch.rewind = false;
+  if (!p.options.can_rewind) {
+    p.watch = before;  // no way back: the key is dropped
+    return;
+  }
   throw rewind{};
 }
 

@@ -46,6 +46,9 @@ struct playback_options {
   // Watched: at every wait the game begins once a seek is over (where it shows what it
   // drew): the window's title, the tests.
   std::function<void()> at_wait;
+  // Watched where nothing can be thrown through the game (the page): the keys that go
+  // back to where it has been do nothing, for only a rewind gets there.
+  bool can_rewind = true;
 };
 
 // Thrown through the game by a watched playback whose target lies behind: whoever runs

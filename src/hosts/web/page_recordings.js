@@ -343,6 +343,12 @@ var SkSession = (function () {
   };
 
   session.playbackRows = function (n) { rows = n; };
+  // Where the playback watched is, as the window's title says it (and for the tests).
+  var pageTitle = document.title;
+  session.playbackPosition = function (text) {
+    document.title = pageTitle + ' - ' + text;
+    document.body.setAttribute('data-playback-position', text);
+  };
   var pageRows = SkPage.screenRows;
   SkPage.screenRows = function () { return rows || pageRows(); };
 

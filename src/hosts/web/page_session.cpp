@@ -57,6 +57,16 @@ void session_ended(int kind, int status) {
   end_program(status);
 }
 
+std::string position_shown;
+
+// The page's title says where the playback is, when that changed.
+void show_position() {
+  std::string text = replay::watching::position_text(replay::watched_position(), replay::watched_speed());
+  if (text == position_shown) return;
+  position_shown = std::move(text);
+  sk_js_playback_position(position_shown.c_str());
+}
+
 bool start_playback() {
   const int size = sk_js_take(static_cast<int>(page_input::replay), nullptr, 0);
   if (size <= 0) return false;
@@ -78,7 +88,12 @@ bool start_playback() {
   }
   if (s.has_display && s.display.ok) sk_js_playback_rows(s.display.height);
   replay::playback_options options;
-  options.live_keys = true;  // Escape stops it; other keys are dropped
+  options.live_keys = true;  // Escape stops it
+  // The watching keys as in the window, but for those that go back: the page's game
+  // cannot be thrown through, so they do nothing.
+  options.watching = true;
+  options.can_rewind = false;
+  options.at_wait = show_position;
   options.stop = playback_stops;
   replay::start_playback(std::move(bytes), s, std::move(options));
   sk_js_session_said("", playback_begins);

@@ -22,6 +22,9 @@ void sk_js_session_said(const char* text, int said);
 void sk_js_session_ended(int kind, const char* screen_hash, const char* state_hash, int status);
 // The page's rows for the recording played: 480 or 350, as it was made on.
 void sk_js_playback_rows(int rows);
+// Where a watched playback is, and its speed ("match 2, round 3, 1:05, 2x"): for the
+// page's title; said when it changed.
+void sk_js_playback_position(const char* text);
 // A warning about the player's own settings (one line, as sk.conf's are said).
 void sk_js_settings_said(const char* text);
 // remember: the kept choices' text (options/kept_state.h) for the next start.

@@ -20,6 +20,9 @@ mergeInto(LibraryManager.library, {
   sk_js_playback_rows: function (rows) {
     SkSession.playbackRows(rows);
   },
+  sk_js_playback_position: function (text) {
+    SkSession.playbackPosition(UTF8ToString(text));
+  },
   sk_js_settings_said: function (text) {
     SkOwnWay.warning(UTF8ToString(text));
   },

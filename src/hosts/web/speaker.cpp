@@ -15,6 +15,7 @@
 #include "pc/stream_clock.h"
 #include "hosts/web/backend_state.h"
 #include "hosts/web/page_js.h"
+#include "pc/tap_point.h"
 
 namespace pc::web {
 namespace {
@@ -93,7 +94,11 @@ EMSCRIPTEN_KEEPALIVE void sk_web_audio_started(int rate) { pc::web::audio_stream
 
 namespace pc {
 
-void sound(std::uint16_t f) { web::note_change(detail::after_sound(web::game_speaker, f)); }
+void sound(std::uint16_t f) {
+  // A playback watched at another pace is silent: a tone at 64x would be noise.
+  if (!tap::tones_heard()) return web::note_change(detail::after_nosound(web::game_speaker));
+  web::note_change(detail::after_sound(web::game_speaker, f));
+}
 
 void nosound() { web::note_change(detail::after_nosound(web::game_speaker)); }
 

@@ -18,6 +18,10 @@ constexpr double early_limit_ms = 0.5;
 
 pc::detail::pace the_pace;
 double resumed_ms = -1.0;  // the game's time when its last wait ended
+// Waits of no length (a seek, the fastest speed) give the browser its loop back this
+// often, in ms: about a frame.
+constexpr double yield_every_ms = 16.0;
+double last_yield_ms = 0.0;
 
 std::uint64_t to_us(double ms) { return static_cast<std::uint64_t>(ms * 1000.0); }
 // The recording's end mark says how far into its wait the page was closed.
@@ -46,8 +50,20 @@ void delay(std::uint16_t ms) {
     tap::wait_ends();
     return;
   }
+  const std::uint64_t length_us = tap::wait_us(network_sleep_ms(ms));
+  // A playback seeking, or watched as fast as it goes: no wait, but the browser gets its
+  // loop back now and then, so the tab never freezes.
+  if (length_us == 0 && !network_on()) {
+    if (now_ms() - last_yield_ms >= yield_every_ms) {
+      (void)wait_for(now_ms(), 0);  // a pause holds it here too
+      last_yield_ms = now_ms();
+    }
+    game_resumed();
+    tap::wait_ends();
+    return;
+  }
   double now = now_ms();
-  double deadline = static_cast<double>(pc::detail::delay_deadline(the_pace, to_us(now), network_sleep_ms(ms))) / 1000.0;
+  double deadline = static_cast<double>(pc::detail::wait_deadline(the_pace, to_us(now), length_us)) / 1000.0;
   network_wait_begins(ms, to_us(deadline));
   if (deadline > now) {
     // The timer is set to the nearest whole millisecond: a little early is on time,
