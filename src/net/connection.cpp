@@ -69,6 +69,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
   // The room, once welcomed.
   bool welcomed = false;
   std::string room_code;  // from the WELCOME
+  room_name welcomed_code;
   seat mine = seat::host;
   std::uint64_t token = 0;
   std::uint32_t own_seq = 0;
@@ -166,6 +167,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
       hello h = self->first;
       if (self->welcomed) {
         h.intent = intent::resume;
+        h.name = self->welcomed_code;  // a room the server named has no name of ours
         h.token = self->token;
         h.resume_seq = self->streams[self->mine == seat::host ? 1 : 0].last_seq;
       }
@@ -272,6 +274,7 @@ struct connection::impl : std::enable_shared_from_this<connection::impl> {
         }
         welcomed = true;
         room_code = std::string(m.welcome.code.view());
+        welcomed_code = m.welcome.code;
         mine = m.welcome.seat;
         token = m.welcome.token;
         e.what = connection_event::kind::welcomed;

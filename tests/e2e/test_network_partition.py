@@ -15,6 +15,7 @@ Usage: test_network_partition.py PATH-TO-SK (sk-server is looked for beside it).
 Exit status 0 when every check passed."""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -222,8 +223,42 @@ def main(sk_path):
                     finally:
                         link.heal("guest")
 
+            def a_named_by_the_server_host_comes_back():
+                # The room's code is the server's: the host must name it when it comes back.
+                with sklib.Xvfb() as x1, sklib.Xvfb() as x2, \
+                        net.player(sk_path, x1.display, "host", ["--host", net.address]) as h, \
+                        netlib.after_room_opened(h):
+                    found = re.search(r"room ([A-Z]{6}) on ", h.terminal())
+                    if not found:
+                        raise sklib.TestFailure("no room code in the host's terminal: %r" % h.terminal())
+                    code = found.group(1)
+                    with net.player(sk_path, x2.display, "guest", ["--join", net.address, "--room", code]) as g:
+                        host, guest = Player(h, x1.display), Player(g, x2.display)
+                        host.win = h.window(timeout=30, title="^STEZKOVKA\\+ - room " + code)
+                        guest.win = g.window(timeout=30, title="^STEZKOVKA\\+ - room " + code)
+                        for p in (host, guest):
+                            p.sk.wait_for_screen(p.win, menu_stripes, timeout=20, what="the menu")
+                        guest.key("space")
+                        both_go_on(host, guest)
+                        link.partition("host", "reset")
+                        try:
+                            sklib.wait_until(lambda: "trying again" in h.terminal(), 10, interval=0.1,
+                                             what="the host's connection cut")
+                            time.sleep(RESET_S)
+                        finally:
+                            link.heal("host")
+                        sklib.wait_until(lambda: "connected to the server again" in h.terminal(), 10, interval=0.1,
+                                         what="the host back in its room %s" % code)
+                        if "alone" in title(host) or "alone" in title(guest):
+                            raise sklib.TestFailure("a side plays alone after the host came back: %r %r" %
+                                                    (title(host), title(guest)))
+                        both_go_on(host, guest)
+
             if not results.failed:
                 results.check("a partition over 10 s: each side plays on alone", a_long_partition_leaves_each_side_alone)
+            if not results.failed:
+                results.check("a connection reset of a host whose room the server named: it comes back",
+                              a_named_by_the_server_host_comes_back)
         finally:
             net.stop()
     return results.finish()
