@@ -234,3 +234,15 @@ export async function turned(page, colour, turn) {
   const [before, after] = await around(page, colour, turn);
   if (after.way === before.way) throw new Error(`player ${colour} did not turn (${JSON.stringify(before)} then ${JSON.stringify(after)})`);
 }
+
+// A folder in `tmp` with the web build and `files` ({ name: bytes }) beside it, as a
+// player would put recordings next to the page.
+export function folderWith(tmp, files) {
+  const dir = fs.mkdtempSync(path.join(tmp, 'site-'));
+  for (const f of fs.readdirSync(buildDir)) {
+    const from = path.join(buildDir, f);
+    if (fs.statSync(from).isFile()) fs.symlinkSync(from, path.join(dir, f));
+  }
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  return dir;
+}

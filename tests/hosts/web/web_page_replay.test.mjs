@@ -29,16 +29,7 @@ const PLAYBACK_LIMIT_MS = 15 * 60 * 1000;
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'sk-page-replay-'));
 process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
 
-// The web build with recordings beside it, as a player would put them there.
-function folderWith(files) {
-  const dir = fs.mkdtempSync(path.join(tmp, 'site-'));
-  for (const f of fs.readdirSync(sk.buildDir)) {
-    const from = path.join(sk.buildDir, f);
-    if (fs.statSync(from).isFile()) fs.symlinkSync(from, path.join(dir, f));
-  }
-  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  return dir;
-}
+const folderWith = (files) => sk.folderWith(tmp, files);
 
 // sk-replay --fast's report: { status, matches: [lines], screen, end }.
 function fast(file) {

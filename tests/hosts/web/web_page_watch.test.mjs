@@ -27,15 +27,7 @@ const LIMIT_MS = 15 * 60 * 1000;
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'sk-page-watch-'));
 process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
 
-function folderWith(files) {
-  const dir = fs.mkdtempSync(path.join(tmp, 'site-'));
-  for (const f of fs.readdirSync(sk.buildDir)) {
-    const from = path.join(sk.buildDir, f);
-    if (fs.statSync(from).isFile()) fs.symlinkSync(from, path.join(dir, f));
-  }
-  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  return dir;
-}
+const folderWith = (files) => sk.folderWith(tmp, files);
 
 function fastScreen(file) {
   const r = spawnSync(skReplay, ['--', file], { encoding: 'utf8' });
@@ -59,6 +51,18 @@ function position(text) {
   return m && { match: +m[1], round: m[2] ? +m[2] : 0, seconds: +m[3] * 60 + +m[4], speed: m[5] };
 }
 
+// The golden recording playing on a page under Playwright's clock.
+async function openPlayback() {
+  const server = await sk.serve(folderWith({ [`${GOLDEN}.skr`]: fs.readFileSync(goldenFile) }));
+  const browser = await sk.browser();
+  const o = await sk.openPage(browser);
+  await o.context.clock.install({ time: START_MS });
+  await o.context.clock.pauseAt(START_MS + PAUSE_AFTER_MS);
+  await o.page.goto(`${server.url}?replay=${GOLDEN}.skr`);
+  await o.page.waitForFunction(() => Module.calledRun, null, { timeout: 10000 });
+  return { server, browser, o };
+}
+
 async function press(o, key) {
   await o.page.keyboard.press(key);
   await o.context.clock.runFor(50);
@@ -67,13 +71,7 @@ async function press(o, key) {
 describe('the watching keys on the page', () => {
   let server, browser, o;
   before(async () => {
-    server = await sk.serve(folderWith({ [`${GOLDEN}.skr`]: fs.readFileSync(goldenFile) }));
-    browser = await sk.browser();
-    o = await sk.openPage(browser);
-    await o.context.clock.install({ time: START_MS });
-    await o.context.clock.pauseAt(START_MS + PAUSE_AFTER_MS);
-    await o.page.goto(`${server.url}?replay=${GOLDEN}.skr`);
-    await o.page.waitForFunction(() => Module.calledRun, null, { timeout: 10000 });
+    ({ server, browser, o } = await openPlayback());
   });
   after(async () => {
     await browser?.close();
@@ -132,13 +130,7 @@ describe('the watching keys on the page', () => {
 describe('the keys that go back on the page', () => {
   let server, browser, o;
   before(async () => {
-    server = await sk.serve(folderWith({ [`${GOLDEN}.skr`]: fs.readFileSync(goldenFile) }));
-    browser = await sk.browser();
-    o = await sk.openPage(browser);
-    await o.context.clock.install({ time: START_MS });
-    await o.context.clock.pauseAt(START_MS + PAUSE_AFTER_MS);
-    await o.page.goto(`${server.url}?replay=${GOLDEN}.skr`);
-    await o.page.waitForFunction(() => Module.calledRun, null, { timeout: 10000 });
+    ({ server, browser, o } = await openPlayback());
   });
   after(async () => {
     await browser?.close();
