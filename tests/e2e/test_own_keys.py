@@ -29,6 +29,19 @@ def legend_pixels(shot):
     return [shot.game_row(y, x0, x1) for y in range(y0, y1 + 1)]
 
 
+def settled_legends(sk, win):
+    """The menu's legends once two screenshots agree: the window can be read back while a
+    frame is still being handed to the server, its upper rows new and the legends not yet."""
+    sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu")
+    last = [None]
+
+    def same_twice():
+        now = legend_pixels(sk.screenshot(win))
+        same, last[0] = now == last[0], now
+        return now if same else None
+    return sklib.wait_until(same_twice, 10, interval=0.1, what="the menu's legends to settle")
+
+
 def config(text):
     home = tempfile.mkdtemp(prefix="sk-own-keys-")
     os.makedirs(os.path.join(home, "stezkovka"))
@@ -44,13 +57,13 @@ def main(sk_path):
     with sklib.Xvfb() as x:
         with sklib.Sk(sk_path, x.display, tmux=True, env={"XDG_CONFIG_HOME": plain_home}) as sk:
             win = sk.window(timeout=15)
-            plain_legends = legend_pixels(sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu"))
+            plain_legends = settled_legends(sk, win)
             sk.key(win, "ctrl+c")
             sk.wait(timeout=10)
 
         with sklib.Sk(sk_path, x.display, tmux=True, env={"XDG_CONFIG_HOME": bound_home}) as sk:
             win = sk.window(timeout=15)
-            shot = sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu")
+            legends = settled_legends(sk, win)
 
             def refused_with_one_line():
                 text = "".join(sk.terminal().split("\n"))  # a long line wraps in the pane
@@ -60,7 +73,7 @@ def main(sk_path):
             results.check("a key bound over the menu's 1 is refused in one line", refused_with_one_line)
 
             def legends_are_the_games_own():
-                if legend_pixels(shot) != plain_legends:
+                if legends != plain_legends:
                     raise sklib.TestFailure("the menu's legends differ from those without sk.conf")
 
             results.check("the menu's legends show the game's own keys", legends_are_the_games_own)

@@ -169,6 +169,17 @@ export async function waitFor(fn, ms, what) {
   }
 }
 
+// Menu keys typed as a player types them: each once the last has changed the screen.
+// The menu drops keys typed during its beep, and on a busy machine the page's thread can
+// stand still longer than any fixed gap between two keys.
+export async function menuKeys(page, keys, ms = 10000) {
+  for (const key of keys) {
+    const before = await readCanvas(page);
+    await page.keyboard.press(key);
+    await waitFor(async () => difference(await readCanvas(page), before) !== null, ms, `the menu taking ${key}`);
+  }
+}
+
 // The program's text screen is up (graphics closed): the canvas is 640 x 400.
 export const textScreenShown = async (page) => (await page.evaluate(() => document.getElementById('sk-canvas').height)) === 400;
 

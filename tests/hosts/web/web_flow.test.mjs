@@ -34,7 +34,7 @@ describe('a demonstration, back to the menu, and the way out', () => {
   });
 
   it('starts with the loading text on the text screen, then the menu', async () => {
-    await sk.waitFor(() => sk.textScreenShown(page), 2000, 'the loading text');
+    await sk.waitFor(() => sk.textScreenShown(page), 10000, 'the loading text');
     const c = await sk.readCanvas(page);
     // "Loading Stezkovka+...." on row 2 in light grey.
     assert.ok(sk.colourCount(c, 7, 0, 16, 22 * 8, 31) > 60, 'the loading text in grey on row 2');
@@ -42,10 +42,7 @@ describe('a demonstration, back to the menu, and the way out', () => {
   });
 
   it('Enter three times and Space start a demonstration', async () => {
-    for (const key of ['Enter', 'Enter', 'Enter', 'Space']) {
-      await page.keyboard.press(key);
-      await page.waitForTimeout(80);
-    }
+    await sk.menuKeys(page, ['Enter', 'Enter', 'Enter', 'Space']);
     const [x0, y0, x1, y1] = DEMO_LABEL;
     const first = await sk.waitFor(async () => {
       const c = await sk.readCanvas(page);
@@ -164,10 +161,7 @@ describe('the page\'s box, full screen and a stall', () => {
 
   it('after a long stall (a hidden tab) play resumes at its pace, with no burst of catch-up ticks', async () => {
     // Demonstration at 1 ms: no obstacles, no slowing points, the large arena.
-    for (const key of ['2', '3', '3', '3', '5', '4', '4', 'Enter', 'Enter', 'Enter', 'Space']) {
-      await page.keyboard.press(key);
-      await page.waitForTimeout(60);
-    }
+    await sk.menuKeys(page, ['2', '3', '3', '3', '5', '4', '4', 'Enter', 'Enter', 'Enter', 'Space']);
     await sk.waitFor(async () => sk.colourCount(await sk.readCanvas(page), 15) > 1000, 3000, 'the arena');
     const trail = async () => { const c = await sk.readCanvas(page); return sk.colourCount(c, 2) + sk.colourCount(c, 3); };
     for (let attempt = 0; ; ++attempt) {

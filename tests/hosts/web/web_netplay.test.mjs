@@ -42,15 +42,17 @@ describe('two pages in one room', () => {
 
   it('takes the menu keys from either page', async () => {
     const before = await host.shot();
-    // The speed row, one step a key, by turns from each page: round to the start.
+    // The speed row, one step a key, by turns from each page: round to the start. Each
+    // step must reach both pages and leave them alike; a busy machine may take a while.
+    let last = before;
     for (const [i, p] of [guest, host, guest, host, guest].entries()) {
       await p.key('four');
-      await new Promise((r) => setTimeout(r, 400));
-      const [a, b] = await Promise.all([host.shot(), guest.shot()]);
-      assert.equal(sk.difference(a, b), null, `the menus differ after key ${i + 1}`);
-      if (i === 0) assert.notEqual(sk.difference(a, before), null, "the guest's key did not change the menu");
+      last = await sk.waitFor(async () => {
+        const [a, b] = await Promise.all([host.shot(), guest.shot()]);
+        return sk.difference(a, last) !== null && sk.difference(a, b) === null && a;
+      }, 10000, `key ${i + 1} (from the ${p.name}) changing both menus alike`);
     }
-    assert.equal(sk.difference(await host.shot(), before), null, 'five steps did not come round');
+    assert.equal(sk.difference(last, before), null, 'five steps did not come round');
   });
 
   it('plays a whole match, both pages equal at every crash', async () => {

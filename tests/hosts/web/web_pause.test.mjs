@@ -26,10 +26,7 @@ describe('the pause in the page', () => {
     await page.goto(server.url);
     await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
     // A demonstration with no obstacles at the slowest speed: long rounds.
-    for (const key of ['3', '3', '3', '4', '4', '4', 'Enter', 'Enter', 'Enter', 'Space']) {
-      await page.keyboard.press(key);
-      await page.waitForTimeout(60);
-    }
+    await sk.menuKeys(page, ['3', '3', '3', '4', '4', '4', 'Enter', 'Enter', 'Enter', 'Space']);
     await sk.waitFor(() => demoShown(page), 3000, 'the demonstration');
   });
   after(async () => {

@@ -38,10 +38,7 @@ describe('the crash tone from the page\'s audio output', () => {
   it('a crash at the fastest speed: the fall from 400 Hz, the 300 Hz blip, the silent tail', async () => {
     await sk.waitFor(() => sk.menuShown(page), 5000, 'the menu');
     // The first key lets the page start its sound. Speed 3 to 5: 1 ms ticks.
-    for (const key of ['4', '4', 'Space']) {
-      await page.keyboard.press(key);
-      await page.waitForTimeout(100);
-    }
+    await sk.menuKeys(page, ['4', '4', 'Space']);
     await sk.waitFor(() => crashMessageShown(page), 10000, 'the crash message');
     // The tone ended before the message came; its silence goes on for the message's 1500 ms.
     await page.waitForTimeout(400);
