@@ -98,9 +98,10 @@ void delay(std::uint16_t ms) {
   const bool window = window_open();
   if (window) window_before_wait(deadline);
   last_length_us = length_us;
-  // Past the deadline only for the ticks of play (short delays), never in a network game,
-  // whose waits are the other side's too.
-  std::uint64_t wake = window && length_us <= watch_window_us && !network_on() ? window_wake_after(deadline) : deadline;
+  // Past the deadline only for the ticks of play (short delays) that have not caught up
+  // yet, never in a network game, whose waits are the other side's too.
+  std::uint64_t wake = deadline;
+  if (window && length_us <= watch_window_us && !network_on() && now_us() < deadline) wake = window_wake_after(deadline);
   for (;;) {
     terminal_attend();  // after a stop: the terminal taken back at once, not at the next key poll
     const std::uint64_t now = now_us();
