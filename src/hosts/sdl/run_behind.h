@@ -25,12 +25,14 @@ constexpr std::uint64_t run_behind_sounding_us = 2000;
 // clock (the game is in some loop of its own) looks at the display all the same.
 constexpr std::uint64_t burst_grace_us = 1000;
 
-// When a delay ending at `deadline_us` may wake: up to `allowed_us` past the deadline,
-// but not past the first beat of the frame grid (`last_beat_us` + whole `period_us`)
-// after the deadline, for the frame at that beat shows the game at that time. No grid
-// yet (`period_us` 0) or nothing allowed: at the deadline.
-std::uint64_t wake_after(std::uint64_t deadline_us, std::uint64_t last_beat_us, std::uint64_t period_us,
-                         std::uint64_t allowed_us);
+// When a delay ending at `deadline_us` and `length_us` long may wake: at the end of a
+// later tick of the same length (the ticks between then run at once), as many ticks on
+// as `allowed_us` holds, but not at or past the first beat of the frame grid
+// (`last_beat_us` + whole `period_us`) after the deadline: the tick before that beat has
+// then run and its frame is handed over before the beat, to be shown on it. No grid yet
+// (`period_us` 0), or the beat within the next tick: at the deadline.
+std::uint64_t wake_after(std::uint64_t deadline_us, std::uint64_t length_us, std::uint64_t last_beat_us,
+                         std::uint64_t period_us, std::uint64_t allowed_us);
 
 // The game woke at `woke_us` from a sleep past a deadline. At `now_us`, with the game's
 // time at `game_us` after a delay of `tick_us`: true while the ticks are still to catch

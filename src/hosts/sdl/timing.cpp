@@ -101,7 +101,7 @@ void delay(std::uint16_t ms) {
   // Past the deadline only for the ticks of play (short delays) that have not caught up
   // yet, never in a network game, whose waits are the other side's too.
   std::uint64_t wake = deadline;
-  if (window && length_us <= watch_window_us && !network_on() && now_us() < deadline) wake = window_wake_after(deadline);
+  if (window && length_us <= watch_window_us && !network_on() && now_us() < deadline) wake = window_wake_after(deadline, length_us);
   for (;;) {
     terminal_attend();  // after a stop: the terminal taken back at once, not at the next key poll
     const std::uint64_t now = now_us();

@@ -236,7 +236,7 @@ void window_before_wait(std::uint64_t until_us) {
   show_if_due(now, until_us);
 }
 
-std::uint64_t window_wake_after(std::uint64_t deadline_us) {
+std::uint64_t window_wake_after(std::uint64_t deadline_us, std::uint64_t length_us) {
   // Not while something else must be looked at on time: a key just taken (its picture
   // goes at once), a key held (its repeats), a pad, the text view's cursor, a window
   // gone, or a display that cannot be slept on.
@@ -244,7 +244,7 @@ std::uint64_t window_wake_after(std::uint64_t deadline_us) {
   if (text_view_shown() || gamepads_next_look(now_us()) != never || !display_connection()) return deadline_us;
   if (!beat.anchored || win.frame_us == 0) return deadline_us;
   const std::uint64_t allowed = pc::detail::audio_streaming() ? run_behind_sounding_us : run_behind_quiet_us;
-  return wake_after(deadline_us, beat.last_us, win.frame_us, allowed);
+  return wake_after(deadline_us, length_us, beat.last_us, win.frame_us, allowed);
 }
 
 bool window_sleep_until(std::uint64_t until_us) {

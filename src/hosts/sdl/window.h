@@ -65,9 +65,9 @@ bool window_open();
 // and a key was taken since the last wait, or a frame falls due before `until_us` (the
 // page cannot change while the game waits, so that frame is shown now).
 void window_before_wait(std::uint64_t until_us);
-// A short delay, once its frame is seen to: the time it may sleep to, past its deadline
-// `deadline_us` while nothing is due before (run_behind.h); else the deadline.
-std::uint64_t window_wake_after(std::uint64_t deadline_us);
+// A short delay of `length_us`, once its frame is seen to: the time it may sleep to, past
+// its deadline `deadline_us` while nothing is due before (run_behind.h); else the deadline.
+std::uint64_t window_wake_after(std::uint64_t deadline_us, std::uint64_t length_us);
 // The sleep past a deadline, on the display's connection: true when it lasted to
 // `until_us` (or a signal cut it), false when something came to the display first.
 bool window_sleep_until(std::uint64_t until_us);

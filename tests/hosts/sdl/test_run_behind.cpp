@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Sleeping past a delay's deadline: never past the frame grid's next beat after the
-// deadline nor past the allowance, and the ticks after such a sleep do not look at the
+// Sleeping past a delay's deadline: to a later tick's end, before the frame grid's next
+// beat after the deadline and within the allowance, and the ticks after such a sleep do not look at the
 // display until the one whose end passes the wake-up.
 #include "hosts/sdl/run_behind.h"
 
@@ -12,25 +12,29 @@ using pc::sdl::burst_grace_us;
 using pc::sdl::running_behind;
 using pc::sdl::wake_after;
 
-TEST(RunBehind, TheWakeIsTheNextBeatAfterTheDeadlineOrTheAllowance) {
+TEST(RunBehind, TheWakeIsATicksEndBeforeTheNextBeatWithinTheAllowance) {
   struct {
-    std::uint64_t deadline, last_beat, period, allowed, wake;
+    std::uint64_t deadline, length, last_beat, period, allowed, wake;
   } cases[] = {
-      {1000, 0, 16667, 8000, 9000},         // beat far off: the allowance
-      {10000, 0, 16667, 8000, 16667},       // the beat comes first
-      {16667, 0, 16667, 8000, 24667},       // a beat on the deadline is this wait's
-      {16000, 0, 16667, 8000, 16667},       // just before the beat
-      {40000, 0, 16667, 8000, 48000},       // beats gone by (the page stood): the grid
-      {49000, 0, 16667, 8000, 50001},       //   counts on from the last one
-      {1000, 0, 16667, 2000, 3000},         // a smaller allowance (tones streamed)
-      {1000, 0, 0, 8000, 1000},             // no grid yet: at the deadline
-      {1000, 0, 16667, 0, 1000},            // nothing allowed: at the deadline
-      {100500, 100000, 6944, 8000, 106944}, // 144 Hz
+      {1000, 1000, 0, 16667, 8000, 9000},          // beat far off: the allowance
+      {10000, 1000, 0, 16667, 8000, 16000},        // the tick before the beat
+      {16667, 1000, 0, 16667, 8000, 24667},        // a beat on the deadline is this wait's
+      {16000, 1000, 0, 16667, 8000, 16000},        // the beat within the next tick
+      {15667, 1000, 0, 16667, 8000, 15667},        //   also at that tick's very end
+      {15666, 1000, 0, 16667, 8000, 16666},        // one tick, then the beat's wait
+      {40000, 1000, 0, 16667, 8000, 48000},        // beats gone by (the page stood)
+      {1000, 1000, 0, 16667, 2000, 3000},          // tones streamed: less allowed
+      {7000, 7000, 0, 16667, 8000, 14000},         // 7 ms ticks: one tick on
+      {7000, 7000, 0, 16667, 2000, 7000},          //   none while tones stream
+      {20000, 20000, 0, 16667, 8000, 20000},       // ticks slower than the refresh
+      {1000, 1000, 0, 0, 8000, 1000},              // no grid yet
+      {1000, 1000, 0, 16667, 0, 1000},             // nothing allowed
+      {100500, 1000, 100000, 6944, 8000, 106500},  // 144 Hz
   };
   for (const auto& c : cases) {
-    const std::uint64_t w = wake_after(c.deadline, c.last_beat, c.period, c.allowed);
-    EXPECT_EQ(w, c.wake) << c.deadline << " " << c.last_beat << " " << c.period << " " << c.allowed;
-    EXPECT_GE(w, c.deadline);
+    const std::uint64_t w = wake_after(c.deadline, c.length, c.last_beat, c.period, c.allowed);
+    EXPECT_EQ(w, c.wake) << c.deadline << " " << c.length << " " << c.period << " " << c.allowed;
+    EXPECT_EQ((w - c.deadline) % c.length, 0u);
     EXPECT_LE(w, c.deadline + c.allowed);
   }
 }
