@@ -680,9 +680,33 @@ double slope(const std::vector<sample>& s) {
   return den > 0 ? num / den : 0;
 }
 
+// Trails a second over a round as a whole: from the mean of its first half second's
+// read-backs to the mean of its last's (each the trails at its stretch's mean time), so
+// a tick lost anywhere in between counts once, where a least-squares slope would weigh
+// a loss in the middle half again as much as one near the ends.
+double through(const std::vector<sample>& s) {
+  const double edge = std::min(0.5, (s.back().t - s.front().t) / 4);
+  double t0 = 0, n0 = 0, t1 = 0, n1 = 0;
+  int c0 = 0, c1 = 0;
+  for (const auto& x : s) {
+    if (x.t <= s.front().t + edge) {
+      t0 += x.t;
+      n0 += static_cast<double>(x.trails);
+      ++c0;
+    }
+    if (x.t >= s.back().t - edge) {
+      t1 += x.t;
+      n1 += static_cast<double>(x.trails);
+      ++c1;
+    }
+  }
+  if (c0 < 3 || c1 < 3) return slope(s);
+  return (n1 / c1 - n0 / c0) / (t1 / c1 - t0 / c0);
+}
+
 struct round_rate {
   double seconds, rate, rate_all;
-  double rate_with_backlog;  // fitted on the frames after a standstill too
+  double rate_with_backlog;  // the least-squares slope of every new frame (the older figure)
   std::size_t backlog;       // how many such frames were left out
   double cpu_s;              // the program's CPU time over those seconds
 };
@@ -694,25 +718,17 @@ struct round_rate {
 // way; a game that really lost ticks still shows it in every later frame.
 constexpr double standstill_s = 0.05;
 
-// Splits read-backs into stretches of play: the trails only grow within a round, and
-// stand still through a crash tone, a message or a pause (longer than `still` seconds).
-// Each stretch is fitted on its own: both players draw one pixel a tick. The first 0.2 s
-// of a round (its first frame is the whole window) are left out.
-std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) {
+// Splits read-backs into rounds: the trails only grow within a round, and the next
+// round begins on a cleared arena. The trails stand still through a crash tone and a
+// message (cut off the round's end below); a stretch that stands still and then grows
+// on from the same trails is the program held up in the middle of a round, and it
+// stays in the fit: that is time the game lost. Each round is fitted on its own: both
+// players draw one pixel a tick. The first 0.2 s of a round (its first frame is the
+// whole window) are left out.
+std::vector<round_rate> rounds_of(const std::vector<sample>& all) {
   std::vector<std::vector<sample>> pieces(1);
-  double since = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    auto& cur = pieces.back();
-    if (!cur.empty() && all[i].trails < cur.back().trails) {
-      pieces.emplace_back();
-    } else if (!cur.empty() && all[i].trails == cur.back().trails) {
-      if (all[i].t - since > still) {
-        pieces.emplace_back();
-      }
-    } else {
-      since = all[i].t;
-    }
-    if (pieces.back().empty()) since = all[i].t;
+    if (!pieces.back().empty() && all[i].trails < pieces.back().back().trails) pieces.emplace_back();
     pieces.back().push_back(all[i]);
   }
   std::vector<round_rate> out;
@@ -738,9 +754,12 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) 
         if (i == 0 || kept[i].t - changed <= standstill_s) timely.push_back(kept[i]);
         changed = kept[i].t;
       }
+    // A stretch with few new pictures is no round of play (a message put up and taken
+    // down between two rounds).
+    if (fresh.size() < 8) continue;
     const double all_rate = slope(kept) / 2.0;
-    const double fresh_rate = fresh.size() >= 8 ? slope(fresh) / 2.0 : all_rate;
-    out.push_back({kept.back().t - kept.front().t, timely.size() >= 8 ? slope(timely) / 2.0 : fresh_rate, all_rate,
+    const double fresh_rate = slope(fresh) / 2.0;
+    out.push_back({kept.back().t - kept.front().t, timely.size() >= 8 ? through(timely) / 2.0 : fresh_rate, all_rate,
                    fresh_rate, fresh.size() - timely.size(), kept.back().cpu_s - kept.front().cpu_s});
     if (std::getenv("PROBE_DEBUG"))
       std::fprintf(stderr, "round %.3f..%.3f trails %ld..%ld rate %.2f n %zu\n", kept.front().t, kept.back().t,
@@ -770,7 +789,7 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
   }
   const double wall = now_s() - t0;
   const usage u1 = usage_of(s.prog.pid);
-  const std::vector<round_rate> rounds = rounds_of(samples, std::max(0.25, 5 * tick_ms(speed) / 1000.0));
+  const std::vector<round_rate> rounds = rounds_of(samples);
   const double ideal = 1000.0 / tick_ms(speed);
   double weighted = 0, weighted_all = 0, weighted_backlog = 0, time = 0, worst = 1e9, play_cpu = 0;
   std::size_t backlog = 0;
@@ -795,7 +814,7 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
   std::printf("    threads (%% of a core, wake-ups a second): %s; voluntary wake-ups %.0f/s; fitted on every read-back %.4f\n",
               threads_between(u0, u1, wall).c_str(), static_cast<double>(u1.woken - u0.woken) / wall, pace_all);
-  std::printf("    %zu frames after a standstill left out; fitted with them %.4f\n", backlog, pace_backlog);
+  std::printf("    %zu frames after a standstill left out; least squares over every new frame %.4f\n", backlog, pace_backlog);
   // The figure above spreads the program's CPU over the crash tones and messages too;
   // this one is the rounds' stretches of play alone.
   const double in_play = time > 0 ? 100 * play_cpu / time : 0;
