@@ -768,11 +768,12 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all) {
   return out;
 }
 
-void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int speed, double seconds) {
+// The pace of one game, or 0 when none was measured.
+double measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int speed, double seconds) {
   session s(dpy, sk, fullscreen);
-  if (!s.ok) return;
+  if (!s.ok) return 0;
   window_reader& r = s.reader;
-  if (!set_up(r, speed, 4, 3)) return;
+  if (!set_up(r, speed, 4, 3)) return 0;
   r.key(XK_space);
   sleep_s(0.5);
   // For bench/present_under_load.sh: the load on the display begins with the measuring.
@@ -824,6 +825,7 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
   else
     std::printf("    CPU in play %.2f %% of a core\n", in_play);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
+  return pace;
 }
 
 // --- key to picture ----------------------------------------------------------------------
@@ -1159,7 +1161,17 @@ int main(int argc, char** argv) {
   for (std::string t; std::getline(ss, t, ',');) speed_list.push_back(std::atoi(t.c_str()));
   auto wants = [&](const char* w) { return what.find(w) != std::string::npos; };
   if (wants("pace"))
-    for (int sp : speed_list) measure_pace(dpy, sk, fullscreen, sp, speed_list.size() > 1 && sp < 5 ? seconds * 1.5 : seconds);
+    for (int sp : speed_list) {
+      const double secs = speed_list.size() > 1 && sp < 5 ? seconds * 1.5 : seconds;
+      const double pace = measure_pace(dpy, sk, fullscreen, sp, secs);
+      // Half the trails' growth, steady through whole rounds, is no time lost (a held-up
+      // game makes up or drops whole stretches): one trail was not drawn as counted, a
+      // game the menu keys did not set up as asked. Said so, and measured once more.
+      if (std::abs(pace - 0.5) < 0.01) {
+        std::printf("  half the pace: not the game that was set up; measured once more\n");
+        measure_pace(dpy, sk, fullscreen, sp, secs);
+      }
+    }
   if (wants("keys"))
     for (int sp : speed_list) measure_keys(dpy, sk, fullscreen, sp, trials);
   if (wants("menu")) measure_menu(dpy, sk, fullscreen, trials);
