@@ -36,10 +36,6 @@ bool frame_waiting = false;
 bool showing = false;
 int handed_height = max_height;
 std::uint64_t due_us = 0;
-// The waiting frame was handed over after its time (the game woke for its beat, or a
-// key's picture): the next one comes the same way, and waking on the beat would find
-// nothing. Sleep until it is handed over instead.
-bool handed_late = false;
 bool stopping = false;
 constexpr std::uint64_t never = UINT64_MAX;
 // Beats in a row without a frame after which the page is taken to stand: the presenter
@@ -223,7 +219,6 @@ int present_frames(void*) {
       continue;  // woken early by a sooner frame (or the end): look again
     }
     const bool whole = waiting_whole;
-    const bool late = handed_late;
     const int height = handed_height;
     if (whole) {
       std::memcpy(shown, handed, sizeof(picture_row) * static_cast<std::size_t>(height));
@@ -247,7 +242,7 @@ int present_frames(void*) {
     hold.lock();
     showing = false;
     ++counts.shown;
-    next_beat_us = late ? 0 : due + beat_us;
+    next_beat_us = due + beat_us;
     empty_beats = 0;
     shown_log[(log_first + log_count) % kept_frames] = shown_frame{due, began, done};
     if (log_count < kept_frames) ++log_count;
@@ -313,7 +308,6 @@ void hand_over(const picture_row* pixels, int height, const page_rect* rects, in
     handed_height = height;
     // A frame still waiting keeps its earlier time: it is late already, or due first.
     if (!frame_waiting || show_at_us < due_us) due_us = show_at_us;
-    handed_late = due_us <= game_clock_us();
     frame_waiting = true;
     wake_for(due_us);
   }
