@@ -583,25 +583,34 @@ bool set_up(window_reader& r, int speed, int mode, int arena) {
   const wanted rows[] = {{"speed", 52, {36, 47, 56, 66, 76}, speed, XK_4},
                          {"no obstacles", 47, {48, 56, 66, 74}, 1, XK_3},
                          {"no slowing points", 57, {47, 58}, 2, XK_5}};
-  for (const wanted& w : rows) {
-    bool shown = false;
-    for (int tries = 0; tries < 10 && !shown; ++tries) {
-      const int marked = marked_value(r, w.row, w.starts);
-      if (marked == w.value) {
-        shown = true;
-      } else if (marked == 0) {
-        sleep_s(0.3);
-      } else {
-        menu_key(r, w.key);
+  // A correcting key the game took late (a busy machine) would change a row again after
+  // it was seen right: the rows are looked at again once the menu has stood still.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const wanted& w : rows) {
+      bool shown = false;
+      for (int tries = 0; tries < 10 && !shown; ++tries) {
+        const int marked = marked_value(r, w.row, w.starts);
+        if (marked == w.value) {
+          shown = true;
+        } else if (marked == 0) {
+          sleep_s(0.3);
+        } else {
+          menu_key(r, w.key);
+        }
+      }
+      if (!shown) {
+        std::printf("  the menu does not show %s%s: not measured\n", w.what,
+                    w.row == 52 ? (" " + std::to_string(speed)).c_str() : "");
+        return false;
       }
     }
-    if (!shown) {
-      std::printf("  the menu does not show %s%s: not measured\n", w.what,
-                  w.row == 52 ? (" " + std::to_string(speed)).c_str() : "");
-      return false;
-    }
+    sleep_s(1.0);
+    bool still_right = true;
+    for (const wanted& w : rows) still_right = still_right && marked_value(r, w.row, w.starts) == w.value;
+    if (still_right) return true;
   }
-  return true;
+  std::printf("  the menu kept changing: not measured\n");
+  return false;
 }
 
 struct session {
