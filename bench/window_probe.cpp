@@ -583,25 +583,34 @@ bool set_up(window_reader& r, int speed, int mode, int arena) {
   const wanted rows[] = {{"speed", 52, {36, 47, 56, 66, 76}, speed, XK_4},
                          {"no obstacles", 47, {48, 56, 66, 74}, 1, XK_3},
                          {"no slowing points", 57, {47, 58}, 2, XK_5}};
-  for (const wanted& w : rows) {
-    bool shown = false;
-    for (int tries = 0; tries < 10 && !shown; ++tries) {
-      const int marked = marked_value(r, w.row, w.starts);
-      if (marked == w.value) {
-        shown = true;
-      } else if (marked == 0) {
-        sleep_s(0.3);
-      } else {
-        menu_key(r, w.key);
+  // A correcting key the game took late (a busy machine) would change a row again after
+  // it was seen right: the rows are looked at again once the menu has stood still.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const wanted& w : rows) {
+      bool shown = false;
+      for (int tries = 0; tries < 10 && !shown; ++tries) {
+        const int marked = marked_value(r, w.row, w.starts);
+        if (marked == w.value) {
+          shown = true;
+        } else if (marked == 0) {
+          sleep_s(0.3);
+        } else {
+          menu_key(r, w.key);
+        }
+      }
+      if (!shown) {
+        std::printf("  the menu does not show %s%s: not measured\n", w.what,
+                    w.row == 52 ? (" " + std::to_string(speed)).c_str() : "");
+        return false;
       }
     }
-    if (!shown) {
-      std::printf("  the menu does not show %s%s: not measured\n", w.what,
-                  w.row == 52 ? (" " + std::to_string(speed)).c_str() : "");
-      return false;
-    }
+    sleep_s(1.0);
+    bool still_right = true;
+    for (const wanted& w : rows) still_right = still_right && marked_value(r, w.row, w.starts) == w.value;
+    if (still_right) return true;
   }
-  return true;
+  std::printf("  the menu kept changing: not measured\n");
+  return false;
 }
 
 struct session {
@@ -704,10 +713,30 @@ double through(const std::vector<sample>& s) {
   return (n1 / c1 - n0 / c0) / (t1 / c1 - t0 / c0);
 }
 
+// The same from the freshest frame of each end's half second: a frame is never shown
+// before the game drew it, so of the new frames the one furthest above a line of the
+// round's own slope was read soonest after it was shown; the two such frames' trails
+// and read-back times give the round's ticks a second, with no server hold-up or late
+// read in either (they only ever make a frame look older).
+double freshest_through(const std::vector<sample>& s) {
+  const double edge = std::min(0.5, (s.back().t - s.front().t) / 4);
+  const double r = slope(s);
+  const sample* first = nullptr;
+  const sample* last = nullptr;
+  auto ahead = [&](const sample& x) { return static_cast<double>(x.trails) - r * (x.t - s.front().t); };
+  for (const auto& x : s) {
+    if (x.t <= s.front().t + edge && (!first || ahead(x) > ahead(*first))) first = &x;
+    if (x.t >= s.back().t - edge && (!last || ahead(x) > ahead(*last))) last = &x;
+  }
+  if (!first || !last || last->t <= first->t) return r;
+  return static_cast<double>(last->trails - first->trails) / (last->t - first->t);
+}
+
 struct round_rate {
   double seconds, rate, rate_all;
   double rate_with_backlog;  // the least-squares slope of every new frame (the older figure)
   std::size_t backlog;       // how many such frames were left out
+  double rate_freshest;      // from the freshest frame at each end
   double cpu_s;              // the program's CPU time over those seconds
 };
 
@@ -760,7 +789,8 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all) {
     const double all_rate = slope(kept) / 2.0;
     const double fresh_rate = slope(fresh) / 2.0;
     out.push_back({kept.back().t - kept.front().t, timely.size() >= 8 ? through(timely) / 2.0 : fresh_rate, all_rate,
-                   fresh_rate, fresh.size() - timely.size(), kept.back().cpu_s - kept.front().cpu_s});
+                   fresh_rate, fresh.size() - timely.size(), freshest_through(fresh) / 2.0,
+                   kept.back().cpu_s - kept.front().cpu_s});
     if (std::getenv("PROBE_DEBUG"))
       std::fprintf(stderr, "round %.3f..%.3f trails %ld..%ld rate %.2f n %zu\n", kept.front().t, kept.back().t,
                    kept.front().trails, kept.back().trails, out.back().rate, kept.size());
@@ -806,6 +836,9 @@ double measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int sp
   const double pace = time > 0 ? weighted / time / ideal : 0;
   const double pace_all = time > 0 ? weighted_all / time / ideal : 0;
   const double pace_backlog = time > 0 ? weighted_backlog / time / ideal : 0;
+  double weighted_freshest = 0;
+  for (const auto& x : rounds) weighted_freshest += x.rate_freshest * x.seconds;
+  const double pace_freshest = time > 0 ? weighted_freshest / time / ideal : 0;
   const bool ok = speed == 5 ? pace >= 0.999 : (pace >= 0.999 && pace <= 1.001);
   std::printf("  pace speed %d (%2d ms), window %d x %d: %.4f of %.1f ticks/s over %zu rounds, %.1f s [%s]; worst round %.4f; "
               "%zu read-backs; CPU %.2f %% of a core (game thread %.2f), %.0f wake-ups/s (game thread %.0f)\n",
@@ -815,7 +848,8 @@ double measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int sp
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
   std::printf("    threads (%% of a core, wake-ups a second): %s; voluntary wake-ups %.0f/s; fitted on every read-back %.4f\n",
               threads_between(u0, u1, wall).c_str(), static_cast<double>(u1.woken - u0.woken) / wall, pace_all);
-  std::printf("    %zu frames after a standstill left out; least squares over every new frame %.4f\n", backlog, pace_backlog);
+  std::printf("    %zu frames after a standstill left out; least squares over every new frame %.4f; from the freshest frames %.4f\n",
+              backlog, pace_backlog, pace_freshest);
   // The figure above spreads the program's CPU over the crash tones and messages too;
   // this one is the rounds' stretches of play alone.
   const double in_play = time > 0 ? 100 * play_cpu / time : 0;
