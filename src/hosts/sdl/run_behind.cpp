@@ -11,6 +11,7 @@ std::uint64_t wake_after(std::uint64_t deadline_us, std::uint64_t length_us, std
   // The last tick that ends before the beat: the wait after it holds the beat.
   std::uint64_t ticks = (beat - deadline_us - 1) / length_us;
   const std::uint64_t most = allowed_us / length_us;
+  if (most < fewest_ticks_run_behind) return deadline_us;
   if (ticks > most) ticks = most;
   return deadline_us + ticks * length_us;
 }

@@ -21,6 +21,10 @@ constexpr std::uint64_t run_behind_quiet_us = 8000;
 // at least 4 ms behind real time (stream_clock.h), and a change made late by this much
 // still leaves half of that room for a thread that wakes late on a busy machine.
 constexpr std::uint64_t run_behind_sounding_us = 2000;
+// A sleep past a deadline that would leave out fewer ticks' wake-ups than this is not
+// worth it: the sleep on the display's connection also wakes for the server's answers
+// to the frames (measured at 7 ms ticks: more wake-ups than one sleep a tick).
+constexpr std::uint64_t fewest_ticks_run_behind = 2;
 // A burst of ticks takes microseconds; one that has not caught up after this long of the
 // clock (the game is in some loop of its own) looks at the display all the same.
 constexpr std::uint64_t burst_grace_us = 1000;
@@ -30,7 +34,8 @@ constexpr std::uint64_t burst_grace_us = 1000;
 // as `allowed_us` holds, but not at or past the first beat of the frame grid
 // (`last_beat_us` + whole `period_us`) after the deadline: the tick before that beat has
 // then run and its frame is handed over before the beat, to be shown on it. No grid yet
-// (`period_us` 0), or the beat within the next tick: at the deadline.
+// (`period_us` 0), the beat within the next tick, or an allowance of fewer than
+// fewest_ticks_run_behind ticks: at the deadline.
 std::uint64_t wake_after(std::uint64_t deadline_us, std::uint64_t length_us, std::uint64_t last_beat_us,
                          std::uint64_t period_us, std::uint64_t allowed_us);
 

@@ -24,8 +24,9 @@ TEST(RunBehind, TheWakeIsATicksEndBeforeTheNextBeatWithinTheAllowance) {
       {15666, 1000, 0, 16667, 8000, 16666},        // one tick, then the beat's wait
       {40000, 1000, 0, 16667, 8000, 48000},        // beats gone by (the page stood)
       {1000, 1000, 0, 16667, 2000, 3000},          // tones streamed: less allowed
-      {7000, 7000, 0, 16667, 8000, 14000},         // 7 ms ticks: one tick on
-      {7000, 7000, 0, 16667, 2000, 7000},          //   none while tones stream
+      {7000, 7000, 0, 16667, 8000, 7000},          // 7 ms ticks: one tick on is not worth it
+      {3000, 3000, 0, 16667, 8000, 9000},          // 3 ms ticks: two
+      {1000, 2000, 0, 16667, 2000, 1000},          // tones streamed, 2 ms ticks: none
       {20000, 20000, 0, 16667, 8000, 20000},       // ticks slower than the refresh
       {1000, 1000, 0, 0, 8000, 1000},              // no grid yet
       {1000, 1000, 0, 16667, 0, 1000},             // nothing allowed
