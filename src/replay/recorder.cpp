@@ -6,7 +6,9 @@
 // flush_polls_ms. The ways out write it with the state hash and the end mark, which says
 // in which wait the program was and how far into it.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,9 +45,26 @@ static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 // The waits since the game's last question: how many delays began, and the one in
 // progress (its start on the backend's clock).
 std::atomic<std::uint32_t> waits{0};
-volatile std::sig_atomic_t in_wait = 0;
+std::atomic<int> in_wait{0};
 std::atomic<std::uint64_t> wait_start_ms{0};
 std::uint64_t (*volatile wait_clock)() = nullptr;
+
+// The program ended from another thread than the game's (the display lost under the
+// thread that presents the frames): the game may be in the middle of a tick there. The
+// end then waits for the game to stand in a wait, and the game, leaving a wait, stands
+// still for good once an end has begun; so the state hashed is one the playback reaches.
+pthread_t game_thread;
+std::atomic<int> ending{0};         // an end from another thread has begun
+std::atomic<int> end_state{0};      // 0: none yet, 1: an end is being written, 2: written
+std::atomic<int> game_stands{0};    // the game's thread, ending too, waits for that end
+std::atomic<int> game_held{0};      // the game's thread left a wait and stands still after it
+constexpr int longest_wait_for_the_game_ms = 250;
+constexpr int longest_hold_ms = 5000;  // a bound only: an end is written in microseconds
+
+void sleep_a_little() {
+  const timespec step{0, 100'000};  // 0.1 ms; nanosleep is safe in a signal handler
+  ::nanosleep(&step, nullptr);
+}
 
 // Ctrl-Break: where the game was as the break began (its handler may draw and wait).
 bool break_held = false;
@@ -119,16 +138,42 @@ bool write_recalled_choices(int fd) {
 }  // namespace
 
 void part::record_program_ends(end_reason reason) {
+  if (file == no_file) return;
+  const bool on_game_thread = pthread_equal(pthread_self(), game_thread) != 0;
+  int none = 0;
+  if (!end_state.compare_exchange_strong(none, 1)) {
+    // Another thread writes the end: this one holds still until it is written, so that
+    // the program does not exit in the middle of it. The game's thread stands where it
+    // ended itself, as it would have written it.
+    if (on_game_thread && reason != end_reason::signal) game_stands.store(1);
+    for (int i = 0; i < longest_hold_ms * 10 && end_state.load() != 2; ++i) sleep_a_little();
+    return;
+  }
+  bool waiting = in_wait.load() != 0;
+  if (!on_game_thread && reason != end_reason::signal) {
+    ending.store(1);
+    waiting = false;
+    for (int i = 0; i < longest_wait_for_the_game_ms * 10 && game_stands.load() == 0; ++i) {
+      if (in_wait.load() != 0 || game_held.load() != 0) {
+        waiting = true;
+        break;
+      }
+      sleep_a_little();
+    }
+  }
   const int fd = file;
-  if (fd == no_file) return;
+  if (fd == no_file) {
+    end_state.store(2);
+    return;
+  }
   file = no_file;
   record_bytes out;
   // Interrupted in the middle of a write: that record holds the run already, or not at
   // all; either way the run is not to be written twice.
   const std::uint64_t polls = writing ? 0 : pending_polls.load(std::memory_order_relaxed);
   if (polls > 0) out = encode_polls(polls);
-  end_info e{reason, in_wait ? end_place::in_wait : end_place::question, waits.load(), 0};
-  if (in_wait && wait_clock) {
+  end_info e{reason, waiting ? end_place::in_wait : end_place::question, waits.load(), 0};
+  if (waiting && wait_clock) {
     const std::uint64_t now = wait_clock();
     const std::uint64_t start = wait_start_ms.load();
     const std::uint64_t into = now > start ? now - start : 0;
@@ -139,12 +184,13 @@ void part::record_program_ends(end_reason reason) {
   if (reason == end_reason::ctrl_break && break_held) {
     e = end_info{reason, end_place::question, break_waits, 0};
     append(out, encode_state(break_state));
-  } else if (!writing && (in_wait || reason != end_reason::signal)) {
+  } else if (!writing && (waiting || game_stands || (reason != end_reason::signal && on_game_thread))) {
     append(out, encode_state(state_now(state_point::end)));
   }
   append(out, encode_end(e));
   write_whole(fd, out);
   if (fd >= 0) ::close(fd);
+  end_state.store(2);
 }
 
 bool start_recording(const char* path, int rules_version, const char* game_version, std::string& error) {
@@ -168,6 +214,7 @@ bool start_recording(const char* path, int rules_version, const char* game_versi
   }
   file_name = path;
   pending_polls.store(0);
+  game_thread = pthread_self();
   file = fd;
   if (!exit_handler_set) {
     exit_handler_set = true;
@@ -186,6 +233,7 @@ bool start_recording_into(record_sink into, int rules_version, const char* game_
   write_recalled_choices(to_sink);
   file_name = "the page's recording";
   pending_polls.store(0);
+  game_thread = pthread_self();
   file = to_sink;
   error.clear();
   return true;
@@ -237,9 +285,18 @@ void record_wait_begins(std::uint64_t (*now_ms)()) {
   wait_clock = now_ms;
   wait_start_ms.store(now_ms ? now_ms() : 0);
   waits.store(waits.load() + 1);
-  in_wait = 1;
+  in_wait.store(1);
 }
-void record_wait_ends() { in_wait = 0; }
+void record_wait_ends() {
+  in_wait.store(0);
+  // Looked at only after leaving the wait: an end that found the game in the wait still
+  // finds it standing there.
+  if (ending.load() == 0) return;
+  game_held.store(1);
+  // Until the end is written; then the program exits (and if it did not, the game goes
+  // on, unrecorded).
+  for (int i = 0; i < longest_hold_ms * 10 && end_state.load() != 2; ++i) sleep_a_little();
+}
 
 void record_break_begins() {
   if (file == no_file) return;
@@ -257,7 +314,11 @@ void recorder_reset() {
   pending_polls.store(0);
   writing = 0;
   waits.store(0);
-  in_wait = 0;
+  in_wait.store(0);
+  ending.store(0);
+  end_state.store(0);
+  game_stands.store(0);
+  game_held.store(0);
   last_flush_ms = 0;
   break_held = false;
 }

@@ -511,6 +511,26 @@ class Sk:
             return shot if predicate(shot) else None
         return wait_until(check, timeout, interval=0.03, what=what)
 
+    def wait_for_still_screen(self, win, predicate, timeout=10, what="the screen", sharp=False):
+        """Like wait_for_screen, for a screen that stands still (a menu, a question): the
+        shot that matched and that a second shot a few frames later agrees with. The game
+        shows a frame wherever it waits, the menu's own key check between its frame and its
+        values too, so a shot can catch a screen that is still being drawn."""
+        last = [None]
+
+        def check():
+            try:
+                shot = self.screenshot(win, sharp=sharp)
+            except TestFailure:
+                return None
+            if not predicate(shot):
+                last[0] = None
+                return None
+            same = last[0] is not None and shot.game_pixels() == last[0].game_pixels()
+            last[0] = shot
+            return shot if same else None
+        return wait_until(check, timeout, interval=0.05, what=what)
+
     def key(self, win, *keys):
         """xdotool key names: "Escape", "Return", "space", "1", "ctrl+c", "Up", ...
         A key that ends the game (ctrl+c) can take the window away before xdotool has
@@ -720,6 +740,9 @@ class ShellPane:
 
     def wait_for_screen(self, win, predicate, timeout=10, what="the screen", sharp=False):
         return Sk.wait_for_screen(self, win, predicate, timeout, what, sharp)
+
+    def wait_for_still_screen(self, win, predicate, timeout=10, what="the screen", sharp=False):
+        return Sk.wait_for_still_screen(self, win, predicate, timeout, what, sharp)
 
     def key(self, win, *keys):
         subprocess.run(["xdotool", "key", "--window", str(win)] + list(keys), env=self._x_env(),

@@ -73,9 +73,9 @@ def main(sk_path):
         def menu_drawn():
             win = sk.window(timeout=15)
             state["win"] = win
-            shot = sk.wait_for_screen(win, lambda s: s.game_pixel(0, 48) == 15 and
-                                      s.game_pixel(102, 436) != -1 and box_colours(s, 102, 436, 19) == {9},
-                                      timeout=15, what="the menu")
+            shot = sk.wait_for_still_screen(win, lambda s: s.game_pixel(0, 48) == 15 and
+                                            s.game_pixel(102, 436) != -1 and box_colours(s, 102, 436, 19) == {9},
+                                            timeout=15, what="the menu")
             check_menu(shot)
 
         results.check("the menu as drawn: stripes, title, labels, marks, controls", menu_drawn)

@@ -165,7 +165,9 @@ def play_match(host, guest):
                 raise sklib.TestFailure("the two screens differ at crash %d" % round_number)
             if turned(trail(a, GREEN)) and turned(trail(a, BLUE)):
                 compared += 1
-        m = [p.sk.wait_for_screen(p.win, message_shown, timeout=10, what="the crash message") for p in (host, guest)]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:  # both read at once
+            m = list(pool.map(lambda p: p.sk.wait_for_screen(p.win, message_shown, timeout=10,
+                                                             what="the crash message"), (host, guest)))
         if not same(*m) or crashed_colour(m[0]) != crashed_colour(m[1]):
             raise sklib.TestFailure("the two crash messages differ at crash %d" % round_number)
         scorer = BLUE if crashed_colour(m[0]) == GREEN else GREEN

@@ -138,7 +138,10 @@ def play_round(host, guest, number, watchers=(), watcher_keys=None):
                 w.shot().save_ppm(os.path.join(tempfile.gettempdir(), "sk-watch-watcher.ppm"))
                 raise sklib.TestFailure("the watcher's window did not show crash %d as the players saw it" % number)
         compared = turned(trail(still[0], GREEN)) and turned(trail(still[0], BLUE))
-    m = [settled_message(p) for p in everyone]
+    # Each screen read at once: one after another, a loaded machine's slow readings could
+    # outlast the message on the last screen.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(everyone)) as pool:
+        m = list(pool.map(settled_message, everyone))
     if not all(same(m[0], x) for x in m[1:]) or len({crashed_colour(x) for x in m}) != 1:
         for i, shot in enumerate(m):
             shot.save_ppm(os.path.join(tempfile.gettempdir(), "sk-net-message%d.ppm" % i))

@@ -29,17 +29,8 @@ def legend_pixels(shot):
     return [shot.game_row(y, x0, x1) for y in range(y0, y1 + 1)]
 
 
-def settled_legends(sk, win):
-    """The menu's legends once two screenshots agree: the window can be read back while a
-    frame is still being handed to the server, its upper rows new and the legends not yet."""
-    sk.wait_for_screen(win, menu_stripes, timeout=15, what="the menu")
-    last = [None]
-
-    def same_twice():
-        now = legend_pixels(sk.screenshot(win))
-        same, last[0] = now == last[0], now
-        return now if same else None
-    return sklib.wait_until(same_twice, 10, interval=0.1, what="the menu's legends to settle")
+def menu_legends(sk, win):
+    return legend_pixels(sk.wait_for_still_screen(win, menu_stripes, timeout=15, what="the menu"))
 
 
 def config(text):
@@ -57,13 +48,13 @@ def main(sk_path):
     with sklib.Xvfb() as x:
         with sklib.Sk(sk_path, x.display, tmux=True, env={"XDG_CONFIG_HOME": plain_home}) as sk:
             win = sk.window(timeout=15)
-            plain_legends = settled_legends(sk, win)
+            plain_legends = menu_legends(sk, win)
             sk.key(win, "ctrl+c")
             sk.wait(timeout=10)
 
         with sklib.Sk(sk_path, x.display, tmux=True, env={"XDG_CONFIG_HOME": bound_home}) as sk:
             win = sk.window(timeout=15)
-            legends = settled_legends(sk, win)
+            legends = menu_legends(sk, win)
 
             def refused_with_one_line():
                 text = "".join(sk.terminal().split("\n"))  # a long line wraps in the pane

@@ -4,8 +4,11 @@
 // at least that often. The file plays to there and says that it ends early.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/headless/headless.h"
@@ -120,6 +123,80 @@ TEST(ended_in_a_wait, the_playback_ends_on_the_screen_of_that_wait) {
     EXPECT_EQ(replay::exit_status(r), 0) << r.message;
     EXPECT_EQ(r.stop, replay::stop_kind::ended) << r.message;
     EXPECT_EQ(r.screen, screen) << r.message;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The last two records of a recording file.
+std::vector<replay::event> last_two_records(const std::vector<std::uint8_t>& bytes) {
+  replay::header h;
+  std::string error;
+  std::vector<replay::event> kept;
+  if (!replay::read_header(bytes, sk::rules_version, h, error)) return kept;
+  std::size_t pos = h.size;
+  replay::event e;
+  while (pos < bytes.size() && replay::read_event(bytes, pos, e, error, h.format_version)) {
+    kept.push_back(e);
+    if (kept.size() > 2) kept.erase(kept.begin());
+  }
+  return kept;
+}
+
+// The display lost under another thread than the game's (the one that shows the frames),
+// at any moment of the game's work: the end waits for the game to stand in a wait, so
+// the state it hashes is one the playback reaches, and the playback ends there, agreeing.
+TEST(ended_from_another_thread, hashes_a_state_the_playback_reaches) {
+  for (std::uint64_t attempt = 0; attempt < 24; ++attempt) {
+    SCOPED_TRACE(attempt);
+    pc::headless::machine m;
+    m.clock_seconds = 4242;
+    pc::headless::reset(m);
+    const std::string menu = "233441\r\r\r ";
+    for (std::size_t i = 0; i < menu.size(); ++i) pc::headless::key_at(1500 + 100 * i, menu[i]);
+    const std::string path = replay_support::temp_path("elsewhere-" + std::to_string(attempt) + ".skr");
+    std::string error;
+    ASSERT_TRUE(replay::start_recording(path.c_str(), sk::rules_version, "2.0", error)) << error;
+    // The end comes from the other thread once the game is some way into play, while it
+    // runs on as fast as it can: mostly in the middle of its work, where a state hashed
+    // at once would be one that no playback reaches. Should the other thread not get the
+    // processor for a while, the game stands in a wait for it.
+    const std::uint64_t at = 1000 + 211 * attempt;
+    std::atomic<std::uint64_t> ticks{0};
+    std::atomic<bool> ended{false};
+    replay::observe({{},
+                     [&] {
+                       if (ended) throw killed{};
+                       ++ticks;
+                     },
+                     {}});
+    pc::headless::on_delay([&](std::uint16_t) {
+      if (ticks.load() < at + 2000) return;
+      for (int i = 0; i < 10000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::thread elsewhere([&] {
+      while (ticks.load() < at) std::this_thread::yield();
+      pc::tap::program_ends(pc::tap::program_end::display_lost);
+      ended = true;
+    });
+    EXPECT_THROW(sk::run_game(), killed);
+    elsewhere.join();
+    pc::headless::on_delay({});
+    replay::reset();
+
+    std::vector<std::uint8_t> bytes;
+    replay::summary s;
+    ASSERT_TRUE(replay::load_recording(path, bytes, s, error)) << error;
+    const std::vector<replay::event> last = last_two_records(bytes);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].kind, replay::tag::state) << "no state hash before the end mark";
+    ASSERT_EQ(last[1].kind, replay::tag::end);
+    EXPECT_EQ(last[1].end.reason, replay::end_reason::display_lost);
+    const replay::fast_result r = replay::play_fast(std::move(bytes), s);
+    EXPECT_EQ(replay::exit_status(r), 0) << r.message;
+    EXPECT_EQ(r.stop, replay::stop_kind::ended) << r.message;
   }
 }
 

@@ -21,6 +21,9 @@ var SkPage = (function () {
 
   // --- messages on the page ------------------------------------------------------
 
+  // The page's own words, in the language the game speaks.
+  var T = SkOwnWay.text;
+
   function notice(text) {
     var n = el('sk-notice');
     if (n) n.textContent = text;
@@ -441,12 +444,13 @@ var SkPage = (function () {
   function noSound(why) {
     audioRunning = false;
     soundFailed = true;
-    notice('Zvuk neni k dispozici: ' + why + '. Hra bezi bez zvuku.');
+    notice(T('Zvuk neni k dispozici: ', 'No sound: ') + why + T('. Hra bezi bez zvuku.', '. The game plays silent.'));
   }
 
   // Until the sound runs, the page says how to start it, or that it could not.
-  var SOUND_WAITS = 'Zvuk se spusti prvni klavesou nebo klepnutim.';
-  var SOUND_HELD = 'Prohlizec zvuk nespustil. Zkuste dalsi klavesu nebo klepnuti; do te doby hra bezi bez zvuku.';
+  var SOUND_WAITS = T('Zvuk se spusti prvni klavesou nebo klepnutim.', 'The sound starts with the first key or tap.');
+  var SOUND_HELD = T('Prohlizec zvuk nespustil. Zkuste dalsi klavesu nebo klepnuti; do te doby hra bezi bez zvuku.',
+    'The browser did not start the sound. Try another key or tap; until then the game plays silent.');
   function soundState() {
     if (soundFailed || !audioRunning) return;
     if (audio.state === 'running') notice('');
@@ -472,7 +476,7 @@ var SkPage = (function () {
       try {
         audio = new AudioContextClass();
       } catch (e2) {
-        noSound('prohlizec nedovolil zvuk spustit');
+        noSound(T('prohlizec nedovolil zvuk spustit', 'the browser did not allow it'));
         return;
       }
     }
@@ -528,8 +532,8 @@ var SkPage = (function () {
     var p = el('sk-pause');
     if (p) {
       p.textContent = !on ? '' : hidden
-        ? 'Pauza: stranka byla skryta, hra stoji. Dalsi klavesa pokracuje.'
-        : 'Pauza. Dalsi klavesa pokracuje.';
+        ? T('Pauza: stranka byla skryta, hra stoji. Dalsi klavesa pokracuje.', 'Pause: the page was hidden, the game stands. The next key goes on.')
+        : T('Pauza. Dalsi klavesa pokracuje.', 'Pause. The next key goes on.');
       p.hidden = !on;
     }
     document.body.toggleAttribute('data-paused', !!on);
@@ -556,8 +560,23 @@ var SkPage = (function () {
 
   // --- start ---------------------------------------------------------------------
 
+  // The bar's buttons and the touch pads' names stand in the page in Czech, the default.
+  var PAGE_WORDS = [['sk-full', null, 'Full screen'], ['sk-pause-button', null, 'Pause'],
+    ['sk-again', null, 'Start again'], ['sk-keys', 'aria-label', 'Keys'],
+    ['sk-pad-green', 'aria-label', 'Green player'], ['sk-pad-blue', 'aria-label', 'Blue player']];
+  function pageWords() {
+    document.documentElement.lang = SkOwnWay.language();
+    PAGE_WORDS.forEach(function (w) {
+      var e = el(w[0]);
+      if (!e) return;
+      if (w[1]) e.setAttribute(w[1], T(e.getAttribute(w[1]), w[2]));
+      else e.textContent = T(e.textContent, w[2]);
+    });
+  }
+
   function setUp() {
-    if (!webAudio) noSound('prohlizec nema Web Audio');
+    pageWords();
+    if (!webAudio) noSound(T('prohlizec nema Web Audio', 'the browser has no Web Audio'));
     else notice(SOUND_WAITS);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('keyup', onKeyUp);
@@ -612,7 +631,8 @@ var SkPage = (function () {
       receive(r.instance, r.module);
     };
     var failed = function (e) {
-      fatal('Hru se nepodarilo nacist (' + (e && e.message ? e.message : e) + '). Zkuste stranku nacist znovu.');
+      fatal(T('Hru se nepodarilo nacist (', 'The game could not be loaded (') + (e && e.message ? e.message : e) +
+        T('). Zkuste stranku nacist znovu.', '). Try loading the page again.'));
     };
     var viaBytes = function () {
       return fetch(wasmUrl, { credentials: 'same-origin' }).then(function (r) {
@@ -631,14 +651,15 @@ var SkPage = (function () {
   };
   Module.onAbort = function (what) {
     if (typeof WebAssembly !== 'object') return;  // already said why
-    fatal('Hra skoncila chybou: ' + what + '. Zkuste stranku nacist znovu.');
+    fatal(T('Hra skoncila chybou: ', 'The game ended with an error: ') + what + T('. Zkuste stranku nacist znovu.', '. Try loading the page again.'));
   };
   Module.onRuntimeInitialized = setUpCanvas;
   Module.print = function (t) { console.log(t); };
   Module.printErr = function (t) { console.warn(t); };
 
   if (typeof WebAssembly !== 'object') {
-    fatal('Tento prohlizec neumi WebAssembly, a tak v nem hra nepobezi. Zkuste nektery novejsi prohlizec.');
+    fatal(T('Tento prohlizec neumi WebAssembly, a tak v nem hra nepobezi. Zkuste nektery novejsi prohlizec.',
+      'This browser has no WebAssembly, so the game cannot run in it. Try a newer browser.'));
   } else if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', setUp);
   } else {

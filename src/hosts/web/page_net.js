@@ -50,12 +50,12 @@ var SkNet = (function () {
 
   net.room = function (code, seat) {
     if (!barPart()) return;
-    codeText.textContent = 'Mistnost ' + code + (seat === 2 ? ' (divak)' : '');
+    codeText.textContent = SkOwnWay.text('Mistnost ', 'Room ') + code + (seat === 2 ? SkOwnWay.text(' (divak)', ' (watching)') : '');
     if (seat === 0) {
       var url = location.origin + location.pathname + '?join=' + encodeURIComponent(code);
       link.href = url;
       link.textContent = url;
-      link.title = 'Odkaz pro druheho hrace';
+      link.title = SkOwnWay.text('Odkaz pro druheho hrace', 'A link for the other player');
       link.hidden = false;
     }
     title('room ' + code + ', ' + (seat === 0 ? 'green' : seat === 1 ? 'blue' : 'watching'));

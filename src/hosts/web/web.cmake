@@ -17,9 +17,9 @@ add_library(sk_web_options STATIC ${PROJECT_SOURCE_DIR}/src/options/options.cpp 
 target_link_libraries(sk_web_options PUBLIC sk_game sk_pc)
 # Every session is recorded, and a recording played, by the window's own recorder and player.
 target_link_libraries(sk_web PRIVATE sk_game sk_pc sk_replay_files sk_web_options sk_web_net)
-# The page's scripts, in this order: the page, network play, the player's own way, the
-# recordings.
-set(SK_WEB_PRE_JS ${SK_WEB_DIR}/page.js ${SK_WEB_DIR}/page_net.js ${SK_WEB_DIR}/page_own_way.js
+# The page's scripts, in this order: the player's own way (the language the others speak
+# in), the page, network play, the recordings.
+set(SK_WEB_PRE_JS ${SK_WEB_DIR}/page_own_way.js ${SK_WEB_DIR}/page.js ${SK_WEB_DIR}/page_net.js
   ${SK_WEB_DIR}/page_recordings.js)
 set(SK_WEB_JS_LIBRARIES ${SK_WEB_DIR}/web_library.js ${SK_WEB_DIR}/net_library.js ${SK_WEB_DIR}/page_session_library.js)
 set(SK_WEB_LINK_DEPENDS ${SK_WEB_PRE_JS} ${SK_WEB_JS_LIBRARIES})

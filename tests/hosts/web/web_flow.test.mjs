@@ -34,10 +34,10 @@ describe('a demonstration, back to the menu, and the way out', () => {
   });
 
   it('starts with the loading text on the text screen, then the menu', async () => {
-    await sk.waitFor(() => sk.textScreenShown(page), 10000, 'the loading text');
-    const c = await sk.readCanvas(page);
-    // "Loading Stezkovka+...." on row 2 in light grey.
-    assert.ok(sk.colourCount(c, 7, 0, 16, 22 * 8, 31) > 60, 'the loading text in grey on row 2');
+    // "Loading Stezkovka+...." on row 2 in light grey, on the text screen (which the page
+    // may show a moment before the text is painted on it).
+    await sk.waitFor(async () => await sk.textScreenShown(page) &&
+      sk.colourCount(await sk.readCanvas(page), 7, 0, 16, 22 * 8, 31) > 60, 10000, 'the loading text in grey on row 2');
     await sk.waitFor(() => menuShown(page), 5000, 'the menu');
   });
 

@@ -57,6 +57,15 @@ describe('the game in English', () => {
       await page.goto(`${server.url}?language=en`);
       assert.equal(sk.difference(await menuUp(page), english), null);
       assert.equal(await page.inputValue('#sk-language'), 'en');
+      // The page's own words follow: the bar, the sound's notice, the pause.
+      assert.equal(await page.textContent('#sk-full'), 'Full screen');
+      assert.equal(await page.getAttribute('#sk-pad-green', 'aria-label'), 'Green player');
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      assert.match(await page.textContent('#sk-notice'), /^The sound starts with the first key or tap/);
+      await page.locator('#sk-pause-button').click();
+      await sk.waitFor(() => page.isVisible('#sk-pause'), 3000, 'the pause');
+      assert.match(await page.textContent('#sk-pause'), /^Pause\. The next key goes on/);
+      assert.equal(await page.textContent('#sk-pause-button'), 'Pause');
     } finally {
       await context.close();
     }
