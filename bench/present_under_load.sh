@@ -11,7 +11,8 @@
 #   SK_LOAD_SCREEN=WxH changes the screen size; SK_LOAD_FULL=1 runs openbox (for the
 #   probe's --fullscreen); SK_LOAD_AFTER=S starts the load S seconds after the command
 #   (import grabs the server while it reads, and keys sent meanwhile to set a game up
-#   can be lost: the window probe wants 8); SK_LOAD_REFRESH=HZ gives the screen a RandR
+#   can be lost: the window probe wants 8), or SK_LOAD_AFTER=measuring starts it when
+#   the window probe has set its game up and begins to measure; SK_LOAD_REFRESH=HZ gives the screen a RandR
 #   mode at HZ refreshes a second, which the program reads as the display's rate (Xvfb
 #   reports none, read as 60).
 set -euo pipefail
@@ -40,6 +41,7 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$tmp/display")"
 # The probe reads the screen from Xvfb's frame buffer file: it asks the server nothing.
 export PROBE_FBDIR=$tmp
+export PROBE_MARK=$tmp/measuring
 if [ -n "${SK_LOAD_REFRESH:-}" ]; then
   "$build/bench/bench_display_refresh" "$SK_LOAD_REFRESH" || exit 1
 fi
@@ -49,8 +51,17 @@ if [ -n "${SK_LOAD_FULL:-}" ]; then
   sleep 1
 fi
 
+# Until the load is due: SK_LOAD_AFTER seconds, or the probe's mark (at most a minute).
+load_waits() {
+  if [ "${SK_LOAD_AFTER:-0}" = measuring ]; then
+    for _ in $(seq 600); do [ -e "$PROBE_MARK" ] && return; sleep 0.1; done
+  else
+    sleep "${SK_LOAD_AFTER:-0}"
+  fi
+}
+
 screenshots() {
-  sleep "${SK_LOAD_AFTER:-0}"
+  load_waits
   while :; do
     # Bounded: an import left behind by the loop's end must not outlive its display.
     timeout 10 import -silent -window root ppm:- >/dev/null 2>&1 || true
@@ -63,6 +74,7 @@ IFS=, read -ra each <<<"$loads"
 for load in "${each[@]}"; do
   echo "== load: $load (screen $screen, $(uptime | sed 's/.*load average/load average/')) =="
   load_pid=""
+  rm -f "$PROBE_MARK"
   case "$load" in
     none) ;;
     import)
@@ -71,7 +83,7 @@ for load in "${each[@]}"; do
       load_pid=$!
       ;;
     shm*)
-      (sleep "${SK_LOAD_AFTER:-0}"; exec "$reader" "${load#shm}") &
+      (load_waits; exec "$reader" "${load#shm}") &
       load_pid=$!
       ;;
     *) echo "unknown load: $load" >&2; exit 2 ;;

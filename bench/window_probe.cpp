@@ -418,6 +418,33 @@ struct window_reader {
     return true;
   }
 
+  // Only the window pixels that trail_pixels looks at (one in the middle of each game
+  // pixel), straight from the frame buffer file: a fraction of a millisecond where a
+  // whole screen's copy takes several, so each read-back's time is sharp and the probe
+  // takes little of the processors it shares with the program. Without the file, the
+  // whole window.
+  std::vector<std::pair<std::size_t, std::size_t>> centres;  // (image, file) offsets
+  int centres_for[4] = {-1, -1, -1, -1};                    // width, height, origin
+
+  bool read_centres() {
+    if (!fb) return read();
+    const int key[4] = {width, height, origin_x, origin_y};
+    if (!std::equal(key, key + 4, centres_for)) {
+      centres.clear();
+      for (int gy = 0; gy < 480; ++gy)
+        for (int gx = 0; gx < 640; ++gx) {
+          int x, y;
+          centre(gx, gy, x, y);
+          centres.emplace_back(static_cast<std::size_t>(y) * static_cast<std::size_t>(full->bytes_per_line) +
+                                   static_cast<std::size_t>(x) * 4,
+                               static_cast<std::size_t>(origin_y + y) * fb_pitch + static_cast<std::size_t>(origin_x + x) * 4);
+        }
+      std::copy(key, key + 4, centres_for);
+    }
+    for (const auto& [to, from] : centres) std::memcpy(full->data + to, fb + from, 4);
+    return true;
+  }
+
   std::uint32_t rgb(int x, int y) const {
     return *reinterpret_cast<const std::uint32_t*>(full->data + static_cast<std::ptrdiff_t>(y) * full->bytes_per_line +
                                                    x * 4);
@@ -556,25 +583,34 @@ bool set_up(window_reader& r, int speed, int mode, int arena) {
   const wanted rows[] = {{"speed", 52, {36, 47, 56, 66, 76}, speed, XK_4},
                          {"no obstacles", 47, {48, 56, 66, 74}, 1, XK_3},
                          {"no slowing points", 57, {47, 58}, 2, XK_5}};
-  for (const wanted& w : rows) {
-    bool shown = false;
-    for (int tries = 0; tries < 10 && !shown; ++tries) {
-      const int marked = marked_value(r, w.row, w.starts);
-      if (marked == w.value) {
-        shown = true;
-      } else if (marked == 0) {
-        sleep_s(0.3);
-      } else {
-        menu_key(r, w.key);
+  // A correcting key the game took late (a busy machine) would change a row again after
+  // it was seen right: the rows are looked at again once the menu has stood still.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const wanted& w : rows) {
+      bool shown = false;
+      for (int tries = 0; tries < 10 && !shown; ++tries) {
+        const int marked = marked_value(r, w.row, w.starts);
+        if (marked == w.value) {
+          shown = true;
+        } else if (marked == 0) {
+          sleep_s(0.3);
+        } else {
+          menu_key(r, w.key);
+        }
+      }
+      if (!shown) {
+        std::printf("  the menu does not show %s%s: not measured\n", w.what,
+                    w.row == 52 ? (" " + std::to_string(speed)).c_str() : "");
+        return false;
       }
     }
-    if (!shown) {
-      std::printf("  the menu does not show %s%s: not measured\n", w.what,
-                  w.row == 52 ? (" " + std::to_string(speed)).c_str() : "");
-      return false;
-    }
+    sleep_s(1.0);
+    bool still_right = true;
+    for (const wanted& w : rows) still_right = still_right && marked_value(r, w.row, w.starts) == w.value;
+    if (still_right) return true;
   }
-  return true;
+  std::printf("  the menu kept changing: not measured\n");
+  return false;
 }
 
 struct session {
@@ -653,30 +689,75 @@ double slope(const std::vector<sample>& s) {
   return den > 0 ? num / den : 0;
 }
 
+// Trails a second over a round as a whole: from the mean of its first half second's
+// read-backs to the mean of its last's (each the trails at its stretch's mean time), so
+// a tick lost anywhere in between counts once, where a least-squares slope would weigh
+// a loss in the middle half again as much as one near the ends.
+double through(const std::vector<sample>& s) {
+  const double edge = std::min(0.5, (s.back().t - s.front().t) / 4);
+  double t0 = 0, n0 = 0, t1 = 0, n1 = 0;
+  int c0 = 0, c1 = 0;
+  for (const auto& x : s) {
+    if (x.t <= s.front().t + edge) {
+      t0 += x.t;
+      n0 += static_cast<double>(x.trails);
+      ++c0;
+    }
+    if (x.t >= s.back().t - edge) {
+      t1 += x.t;
+      n1 += static_cast<double>(x.trails);
+      ++c1;
+    }
+  }
+  if (c0 < 3 || c1 < 3) return slope(s);
+  return (n1 / c1 - n0 / c0) / (t1 / c1 - t0 / c0);
+}
+
+// The same from the freshest frame of each end's half second: a frame is never shown
+// before the game drew it, so of the new frames the one furthest above a line of the
+// round's own slope was read soonest after it was shown; the two such frames' trails
+// and read-back times give the round's ticks a second, with no server hold-up or late
+// read in either (they only ever make a frame look older).
+double freshest_through(const std::vector<sample>& s) {
+  const double edge = std::min(0.5, (s.back().t - s.front().t) / 4);
+  const double r = slope(s);
+  const sample* first = nullptr;
+  const sample* last = nullptr;
+  auto ahead = [&](const sample& x) { return static_cast<double>(x.trails) - r * (x.t - s.front().t); };
+  for (const auto& x : s) {
+    if (x.t <= s.front().t + edge && (!first || ahead(x) > ahead(*first))) first = &x;
+    if (x.t >= s.back().t - edge && (!last || ahead(x) > ahead(*last))) last = &x;
+  }
+  if (!first || !last || last->t <= first->t) return r;
+  return static_cast<double>(last->trails - first->trails) / (last->t - first->t);
+}
+
 struct round_rate {
   double seconds, rate, rate_all;
-  double cpu_s;  // the program's CPU time over those seconds
+  double rate_with_backlog;  // the least-squares slope of every new frame (the older figure)
+  std::size_t backlog;       // how many such frames were left out
+  double rate_freshest;      // from the freshest frame at each end
+  double cpu_s;              // the program's CPU time over those seconds
 };
 
-// Splits read-backs into stretches of play: the trails only grow within a round, and
-// stand still through a crash tone, a message or a pause (longer than `still` seconds).
-// Each stretch is fitted on its own: both players draw one pixel a tick. The first 0.2 s
-// of a round (its first frame is the whole window) are left out.
-std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) {
+// A screen that stood still this long (three refreshes at 60 Hz) was a display server
+// held up (a screenshot reading it): the first new picture after it is the frame the
+// program had sent before or during the hold, shown only now, so it is that much
+// older than its read-back says. Left out of the fit it cannot pull the slope either
+// way; a game that really lost ticks still shows it in every later frame.
+constexpr double standstill_s = 0.05;
+
+// Splits read-backs into rounds: the trails only grow within a round, and the next
+// round begins on a cleared arena. The trails stand still through a crash tone and a
+// message (cut off the round's end below); a stretch that stands still and then grows
+// on from the same trails is the program held up in the middle of a round, and it
+// stays in the fit: that is time the game lost. Each round is fitted on its own: both
+// players draw one pixel a tick. The first 0.2 s of a round (its first frame is the
+// whole window) are left out.
+std::vector<round_rate> rounds_of(const std::vector<sample>& all) {
   std::vector<std::vector<sample>> pieces(1);
-  double since = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    auto& cur = pieces.back();
-    if (!cur.empty() && all[i].trails < cur.back().trails) {
-      pieces.emplace_back();
-    } else if (!cur.empty() && all[i].trails == cur.back().trails) {
-      if (all[i].t - since > still) {
-        pieces.emplace_back();
-      }
-    } else {
-      since = all[i].t;
-    }
-    if (pieces.back().empty()) since = all[i].t;
+    if (!pieces.back().empty() && all[i].trails < pieces.back().back().trails) pieces.emplace_back();
     pieces.back().push_back(all[i]);
   }
   std::vector<round_rate> out;
@@ -694,11 +775,21 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) 
     // Fitted on the read-backs that saw a new frame: while the display server is busy
     // (a screenshot holds it) the screen stands still and later read-backs of an old
     // frame would count the server's stall as the game's.
-    std::vector<sample> fresh;
+    std::vector<sample> fresh, timely;
+    double changed = kept.front().t;
     for (std::size_t i = 0; i < kept.size(); ++i)
-      if (i == 0 || kept[i].trails != kept[i - 1].trails) fresh.push_back(kept[i]);
+      if (i == 0 || kept[i].trails != kept[i - 1].trails) {
+        fresh.push_back(kept[i]);
+        if (i == 0 || kept[i].t - changed <= standstill_s) timely.push_back(kept[i]);
+        changed = kept[i].t;
+      }
+    // A stretch with few new pictures is no round of play (a message put up and taken
+    // down between two rounds).
+    if (fresh.size() < 8) continue;
     const double all_rate = slope(kept) / 2.0;
-    out.push_back({kept.back().t - kept.front().t, fresh.size() >= 8 ? slope(fresh) / 2.0 : all_rate, all_rate,
+    const double fresh_rate = slope(fresh) / 2.0;
+    out.push_back({kept.back().t - kept.front().t, timely.size() >= 8 ? through(timely) / 2.0 : fresh_rate, all_rate,
+                   fresh_rate, fresh.size() - timely.size(), freshest_through(fresh) / 2.0,
                    kept.back().cpu_s - kept.front().cpu_s});
     if (std::getenv("PROBE_DEBUG"))
       std::fprintf(stderr, "round %.3f..%.3f trails %ld..%ld rate %.2f n %zu\n", kept.front().t, kept.back().t,
@@ -707,37 +798,47 @@ std::vector<round_rate> rounds_of(const std::vector<sample>& all, double still) 
   return out;
 }
 
-void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int speed, double seconds) {
+// The pace of one game, or 0 when none was measured.
+double measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int speed, double seconds) {
   session s(dpy, sk, fullscreen);
-  if (!s.ok) return;
+  if (!s.ok) return 0;
   window_reader& r = s.reader;
-  if (!set_up(r, speed, 4, 3)) return;
+  if (!set_up(r, speed, 4, 3)) return 0;
   r.key(XK_space);
   sleep_s(0.5);
+  // For bench/present_under_load.sh: the load on the display begins with the measuring.
+  if (const char* mark = std::getenv("PROBE_MARK"); mark && *mark) std::ofstream{mark} << "measuring\n";
   std::vector<sample> samples;
   const usage u0 = usage_of(s.prog.pid);
   const double t0 = now_s();
   while (now_s() - t0 < seconds) {
     const double a = now_s();
-    if (!r.read()) break;
+    if (!r.read_centres()) break;
     const double b = now_s();
     samples.push_back({(a + b) / 2, r.trail_pixels(), cpu_of(s.prog.pid)});
     sleep_s(0.004);
   }
   const double wall = now_s() - t0;
   const usage u1 = usage_of(s.prog.pid);
-  const std::vector<round_rate> rounds = rounds_of(samples, std::max(0.25, 5 * tick_ms(speed) / 1000.0));
+  const std::vector<round_rate> rounds = rounds_of(samples);
   const double ideal = 1000.0 / tick_ms(speed);
-  double weighted = 0, weighted_all = 0, time = 0, worst = 1e9, play_cpu = 0;
+  double weighted = 0, weighted_all = 0, weighted_backlog = 0, time = 0, worst = 1e9, play_cpu = 0;
+  std::size_t backlog = 0;
   for (const auto& x : rounds) {
     weighted += x.rate * x.seconds;
     weighted_all += x.rate_all * x.seconds;
+    weighted_backlog += x.rate_with_backlog * x.seconds;
+    backlog += x.backlog;
     time += x.seconds;
     play_cpu += x.cpu_s;
     if (x.seconds >= 1.0) worst = std::min(worst, x.rate / ideal);
   }
   const double pace = time > 0 ? weighted / time / ideal : 0;
   const double pace_all = time > 0 ? weighted_all / time / ideal : 0;
+  const double pace_backlog = time > 0 ? weighted_backlog / time / ideal : 0;
+  double weighted_freshest = 0;
+  for (const auto& x : rounds) weighted_freshest += x.rate_freshest * x.seconds;
+  const double pace_freshest = time > 0 ? weighted_freshest / time / ideal : 0;
   const bool ok = speed == 5 ? pace >= 0.999 : (pace >= 0.999 && pace <= 1.001);
   std::printf("  pace speed %d (%2d ms), window %d x %d: %.4f of %.1f ticks/s over %zu rounds, %.1f s [%s]; worst round %.4f; "
               "%zu read-backs; CPU %.2f %% of a core (game thread %.2f), %.0f wake-ups/s (game thread %.0f)\n",
@@ -747,6 +848,8 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
               static_cast<double>(u1.main_switches - u0.main_switches) / wall);
   std::printf("    threads (%% of a core, wake-ups a second): %s; voluntary wake-ups %.0f/s; fitted on every read-back %.4f\n",
               threads_between(u0, u1, wall).c_str(), static_cast<double>(u1.woken - u0.woken) / wall, pace_all);
+  std::printf("    %zu frames after a standstill left out; least squares over every new frame %.4f; from the freshest frames %.4f\n",
+              backlog, pace_backlog, pace_freshest);
   // The figure above spreads the program's CPU over the crash tones and messages too;
   // this one is the rounds' stretches of play alone.
   const double in_play = time > 0 ? 100 * play_cpu / time : 0;
@@ -756,6 +859,7 @@ void measure_pace(Display* dpy, const std::string& sk, bool fullscreen, int spee
   else
     std::printf("    CPU in play %.2f %% of a core\n", in_play);
   std::printf("    [%s]%s\n", mark(ok), speed == 5 ? (100 * (u1.cpu_s - u0.cpu_s) / wall <= 4 ? " [CPU <= 4 %: ok]" : " [CPU <= 4 %: MISSED]") : "");
+  return pace;
 }
 
 // --- key to picture ----------------------------------------------------------------------
@@ -1091,7 +1195,17 @@ int main(int argc, char** argv) {
   for (std::string t; std::getline(ss, t, ',');) speed_list.push_back(std::atoi(t.c_str()));
   auto wants = [&](const char* w) { return what.find(w) != std::string::npos; };
   if (wants("pace"))
-    for (int sp : speed_list) measure_pace(dpy, sk, fullscreen, sp, speed_list.size() > 1 && sp < 5 ? seconds * 1.5 : seconds);
+    for (int sp : speed_list) {
+      const double secs = speed_list.size() > 1 && sp < 5 ? seconds * 1.5 : seconds;
+      const double pace = measure_pace(dpy, sk, fullscreen, sp, secs);
+      // Half the trails' growth, steady through whole rounds, is no time lost (a held-up
+      // game makes up or drops whole stretches): one trail was not drawn as counted, a
+      // game the menu keys did not set up as asked. Said so, and measured once more.
+      if (std::abs(pace - 0.5) < 0.01) {
+        std::printf("  half the pace: not the game that was set up; measured once more\n");
+        measure_pace(dpy, sk, fullscreen, sp, secs);
+      }
+    }
   if (wants("keys"))
     for (int sp : speed_list) measure_keys(dpy, sk, fullscreen, sp, trials);
   if (wants("menu")) measure_menu(dpy, sk, fullscreen, trials);

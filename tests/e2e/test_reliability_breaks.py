@@ -27,8 +27,14 @@ CRASH_SIGNS = ("Segmentation", "Aborted", "core dumped", "Sanitizer", "terminate
 
 def in_play(sk, win):
     """Waits until the trails grow between two screenshots: the match is being played."""
-    first = trail_pixels(sk.wait_for_screen(win, lambda s: trail_pixels(s) > 0, timeout=10, what="trails"))
-    sklib.wait_until(lambda: trail_pixels(sk.screenshot(win)) > first, 5, interval=0.1, what="the trails to grow")
+    last = [trail_pixels(sk.wait_for_screen(win, lambda s: trail_pixels(s) > 0, timeout=10, what="trails"))]
+
+    # Between two screenshots in a row: the first may have caught a round at its end.
+    def grown():
+        now = trail_pixels(sk.screenshot(win))
+        was, last[0] = last[0], now
+        return 0 < was < now
+    sklib.wait_until(grown, 10, interval=0.1, what="the trails to grow")
 
 
 def no_crash_text(text):

@@ -21,6 +21,10 @@ void speaker_hold(bool held);
 // A watcher of a network game catching up runs the game with no waits: no tone while
 // quiet, the game's tone as it stands from the moment it is let go.
 void speaker_quiet(bool quiet);
+// True while a device takes the game's tones (not with --nosound, nor without a device;
+// a rest through a silence counts, for the next tone starts the stream at once): a delay
+// then sleeps less far past its deadline, so that a tone is still in time for its block.
+bool audio_streaming();
 // The same without the play-out: the sound stops where it is (the window was closed).
 void audio_close_now();
 

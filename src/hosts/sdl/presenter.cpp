@@ -237,6 +237,7 @@ int present_frames(void*) {
     hold.unlock();
     const std::uint64_t began = game_clock_us();
     show(changed, whole, height);
+    display_talked_to();
     const std::uint64_t done = game_clock_us();
     hold.lock();
     showing = false;

@@ -367,6 +367,8 @@ void audio_close() {
   }
 }
 
+bool audio_streaming() { return device != 0 && streaming.load(std::memory_order_relaxed); }
+
 void audio_watch(audio_watcher w) { watcher.store(w, std::memory_order_release); }
 
 audio_stats audio_statistics() {

@@ -9,6 +9,7 @@
 #include "hosts/sdl/game_clock.h"
 #include "hosts/sdl/network_play.h"
 #include "hosts/sdl/pause.h"
+#include "hosts/sdl/run_behind.h"
 #include "hosts/sdl/services.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
@@ -29,6 +30,11 @@ constexpr std::uint64_t watch_window_us = 50000;
 // waits on a descriptor); it ends this much earlier, and an exact sleep takes the rest.
 constexpr std::uint64_t watch_margin_us = 200;
 constexpr std::uint64_t watch_slack_share = 500;
+
+// The last delay's length, and when the game last woke from a sleep past a deadline
+// (run_behind.h): the ticks after it run in a burst up to that time.
+std::uint64_t last_length_us = 0;
+std::uint64_t woke_past_deadline_us = 0;
 
 // `deadline_us` is game time; the sleep is on the system clock, which runs ahead of it
 // by the time the game was stopped. One sleep to the deadline (never before it) and no
@@ -53,6 +59,14 @@ void beat_lost() { detail::beat_lost(the_pace); }
 std::uint64_t now_us() { return game_clock_us(); }
 
 std::uint64_t game_time_us() { return detail::game_time(the_pace, now_us()); }
+
+bool game_running_behind() {
+  if (woke_past_deadline_us == 0) return false;
+  const std::uint64_t now = now_us();
+  if (running_behind(woke_past_deadline_us, detail::game_time(the_pace, now), last_length_us, now)) return true;
+  woke_past_deadline_us = 0;  // caught up: the game's time only grows from here
+  return false;
+}
 
 }  // namespace pc::sdl
 
@@ -83,10 +97,23 @@ void delay(std::uint16_t ms) {
   network_wait_begins(ms, deadline);
   const bool window = window_open();
   if (window) window_before_wait(deadline);
+  last_length_us = length_us;
+  // Past the deadline only for the ticks of play (short delays) that have not caught up
+  // yet, never in a network game, whose waits are the other side's too.
+  std::uint64_t wake = deadline;
+  if (window && length_us <= watch_window_us && !network_on() && now_us() < deadline) wake = window_wake_after(deadline, length_us);
   for (;;) {
     terminal_attend();  // after a stop: the terminal taken back at once, not at the next key poll
     const std::uint64_t now = now_us();
-    if (now >= deadline) break;
+    if (now >= deadline && now >= wake) {
+      if (wake > deadline) woke_past_deadline_us = now;
+      break;
+    }
+    if (wake > deadline) {
+      // Something at the display (a key, a window event) ends the sleep past the deadline.
+      if (!window_sleep_until(wake)) wake = deadline;
+      continue;
+    }
     const std::uint64_t left = deadline - now;
     if (window && left > watch_window_us) {
       window_watch_until(deadline - watch_margin_us - left / watch_slack_share);

@@ -12,9 +12,12 @@
 #include "hosts/sdl/frame_beat.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/presenter.h"
+#include "hosts/sdl/run_behind.h"
+#include "hosts/sdl/audio_output.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <poll.h>
+#include <time.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -50,6 +53,14 @@ int key_frames = 0;
 SDL_Window* connection_of = nullptr;
 Display* connection = nullptr;
 std::uint64_t last_look_us = 0;  // when the display's connection was last looked at
+bool pads_read = false;          // the last look read pads (one is plugged in)
+
+// A delay sleeping past its deadline sleeps on the display's connection. The presenter's
+// thread may move events from the connection into Xlib's queue while it waits for the
+// server; it then pokes the sleep awake through `poke_fd`.
+std::atomic<Display*> shared_connection{nullptr};
+std::atomic<bool> sleeping_past_deadline{false};
+int poke_fd = -1;
 
 // A signal is passed on to SDL's wait as an event, from a thread of its own: SDL's
 // wait goes on sleeping through a signal, and a handler may not touch SDL's queue.
@@ -66,6 +77,7 @@ Display* display_connection() {
     if (win.window && SDL_GetWindowWMInfo(win.window, &info) && info.subsystem == SDL_SYSWM_X11)
       connection = info.info.x11.display;
 #endif
+    shared_connection.store(connection, std::memory_order_seq_cst);
   }
   return connection;
 }
@@ -120,6 +132,7 @@ void read_events(std::uint64_t now, bool force, bool fresh_will_do = false) {
   start_signal_passing();  // there before the first sleep, for a signal that comes just before it
   Display* d = display_connection();
   const bool pads = gamepads_polled(now);  // every time: it turns SDL's pad reading on and off
+  pads_read = pads;
   const bool fresh = fresh_will_do && now >= last_look_us && now - last_look_us < fresh_look_us;
   if (force || !d || pads || now - win.last_pump_us >= upkeep_pump_us || (!fresh && events_at_display(d))) {
     SDL_PumpEvents();
@@ -199,6 +212,8 @@ void sleep_in_sdl(std::uint64_t now, std::uint64_t until, bool late) {
 
 void window_service(std::uint64_t now, bool overdue_only) {
   if (!win.window) return;
+  // Ticks catching up after a sleep past a deadline: a key read now came after this tick.
+  if (game_running_behind()) return;
   // Every call: a key already at the display's connection is the game's at this kbhit.
   read_events(now, !overdue_only);
   note_keys_taken();
@@ -209,10 +224,70 @@ void window_service(std::uint64_t now, bool overdue_only) {
 
 void window_before_wait(std::uint64_t until_us) {
   if (!win.window) return;
+  if (game_running_behind()) {
+    // The picture of this tick is the one at the game's own time: a beat inside this wait
+    // by that time shows it (at once, for the clock is past it).
+    show_if_due(game_time_us(), until_us);
+    return;
+  }
   const std::uint64_t now = now_us();
   read_events(now, false, true);
   note_keys_taken();
   show_if_due(now, until_us);
+}
+
+std::uint64_t window_wake_after(std::uint64_t deadline_us, std::uint64_t length_us) {
+  // Not while something else must be looked at on time: a key just taken (its picture
+  // goes at once), a key held (its repeats), a pad, the text view's cursor, a window
+  // gone, or a display that cannot be slept on.
+  if (!win.window || in.window_closed || key_frames > 0 || in.repeat.held || pads_read) return deadline_us;
+  if (text_view_shown() || gamepads_next_look(now_us()) != never || !display_connection()) return deadline_us;
+  if (!beat.anchored || win.frame_us == 0) return deadline_us;
+  const std::uint64_t allowed = pc::detail::audio_streaming() ? run_behind_sounding_us : run_behind_quiet_us;
+  return wake_after(deadline_us, length_us, beat.last_us, win.frame_us, allowed);
+}
+
+bool window_sleep_until(std::uint64_t until_us) {
+  Display* d = display_connection();
+  if (!d) return false;
+  if (poke_fd < 0) poke_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Told before looking at Xlib's queue: an event the presenter moves there after this
+  // look pokes the sleep.
+  sleeping_past_deadline.store(true, std::memory_order_seq_cst);
+  bool slept = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (XEventsQueued(d, QueuedAlready) == 0) {
+    const std::uint64_t now = now_us();
+    if (now >= until_us) {
+      slept = true;
+    } else {
+      const std::uint64_t us = until_us - now;
+      timespec t{};
+      t.tv_sec = static_cast<time_t>(us / 1000000u);
+      t.tv_nsec = static_cast<long>(us % 1000000u) * 1000;
+      pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {poke_fd, POLLIN, 0}};
+      const int n = ppoll(fds, poke_fd >= 0 ? 2 : 1, &t, nullptr);
+      // Nothing came (or a signal cut the sleep short: the caller looks again).
+      slept = n == 0 || (n < 0 && errno == EINTR);
+      if (poke_fd >= 0 && (fds[1].revents & POLLIN)) {
+        std::uint64_t count = 0;
+        (void)!read(poke_fd, &count, sizeof count);
+      }
+    }
+  }
+#endif
+  sleeping_past_deadline.store(false, std::memory_order_seq_cst);
+  return slept;
+}
+
+void display_talked_to() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!sleeping_past_deadline.load(std::memory_order_seq_cst)) return;
+  Display* d = shared_connection.load(std::memory_order_seq_cst);
+  if (!d || poke_fd < 0 || XEventsQueued(d, QueuedAlready) == 0) return;
+  const std::uint64_t one = 1;
+  (void)!write(poke_fd, &one, sizeof one);
+#endif
 }
 
 void window_watch_until(std::uint64_t until_us) {

@@ -53,6 +53,9 @@ std::uint64_t game_time_us();
 // The game waited for a key: the next delay or tone counts from then, not from the
 // last delay's end.
 void beat_lost();
+// True while the ticks after a sleep past a deadline catch up with the clock
+// (run_behind.h): the display is not looked at in them.
+bool game_running_behind();
 
 // kbhit: read events (keys, window) and run the typematic repeat; `overdue_only`: show
 // a frame only when none was shown for a while (a loop that never waits).
@@ -62,6 +65,15 @@ bool window_open();
 // and a key was taken since the last wait, or a frame falls due before `until_us` (the
 // page cannot change while the game waits, so that frame is shown now).
 void window_before_wait(std::uint64_t until_us);
+// A short delay of `length_us`, once its frame is seen to: the time it may sleep to, past
+// its deadline `deadline_us` while nothing is due before (run_behind.h); else the deadline.
+std::uint64_t window_wake_after(std::uint64_t deadline_us, std::uint64_t length_us);
+// The sleep past a deadline, on the display's connection: true when it lasted to
+// `until_us` (or a signal cut it), false when something came to the display first.
+bool window_sleep_until(std::uint64_t until_us);
+// The presenter's thread, after it waited for the server: wakes a sleep past a deadline
+// when events were left in Xlib's queue meanwhile.
+void display_talked_to();
 // A long delay: sleeps in SDL's wait until `until_us` at most, waking for the window's
 // events (a resize, an expose) and not on any beat; returns after the first wake-up.
 void window_watch_until(std::uint64_t until_us);

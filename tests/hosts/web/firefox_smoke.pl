@@ -115,7 +115,8 @@ sub differs {
 eval {
   $ff = Firefox::Marionette->new(binary => $binary, visible => 0);
   $ff->go($url);
-  check(wait_for('the menu', 10, \&menu_shown), 'the menu shows', 'not within 10 s');
+  # A busy machine can take a while to start the browser's WebAssembly; the menu is waited for.
+  check(wait_for('the menu', 30, \&menu_shown), 'the menu shows', 'not within 30 s');
   sleep 0.2;
   my $why = differs(canvas(), dumped());
   check($why eq '', 'the menu is the headless host\'s, pixel for pixel', $why);
