@@ -8,8 +8,8 @@ set -euo pipefail
 # zlib1g-dev: sk-server --page compresses the page once at its start.
 play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libx11-dev libboost-dev zlib1g-dev)
 # The Debian package: debhelper builds it, dpkg-shlibdeps finds its dependencies, file
-# tells it what to look at.
-package_packages=("${play_packages[@]}" dpkg-dev debhelper file)
+# tells it what to look at; it builds the page too, with Debian's Emscripten.
+package_packages=("${play_packages[@]}" dpkg-dev debhelper file emscripten)
 test_packages=("${play_packages[@]}" googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils x11-xkb-utils openbox tmux python3  # xauth: xvfb-run
   dpkg-dev debhelper file lintian desktop-file-utils appstream

@@ -5,7 +5,8 @@ metadata passes appstreamcli validate --pedantic without a word, with its home p
 keyboard and gamepad and a screenshot the game drew at build time (the same in every
 build); the icons are compressed PNGs. Installed under a scratch prefix (and once with
 DESTDIR), the desktop entry names the installed sk by its full path, sk runs from there
-and finds sk-replay; the uninstall target then leaves the tree exactly as it was, the
+and finds sk-replay, and sk-server's unit names the installed sk-server and, with no page
+built for the install, serves none; the uninstall target then leaves the tree exactly as it was, the
 folders that were there before included.
 
 Usage: test_install.py BUILD-DIR SOURCE-DIR HOMEPAGE. Exit status 0 when every check passed."""
@@ -131,6 +132,11 @@ def main(build, source, homepage):
             expect(execs == ["Exec=%s/games/sk" % prefix], "the desktop entry says %s" % execs)
             r = run("desktop-file-validate", os.path.join(root, "share", "applications", APP_ID + ".desktop"))
             expect(r.returncode == 0 and not r.stdout.strip(), "desktop-file-validate: %s%s" % (r.stdout, r.stderr))
+            # No page was built for this install: none is installed, and the unit serves none.
+            unit = open(os.path.join(root, "lib", "systemd", "system", "sk-server.service")).read().splitlines()
+            execs = [l for l in unit if l.startswith("ExecStart=")]
+            expect(execs == ["ExecStart=%s/games/sk-server --listen 127.0.0.1:8490" % prefix], "the unit says %s" % execs)
+            expect(not os.path.exists(os.path.join(root, "share", "games", "stezkovka")), "a page was installed")
             sk = os.path.join(root, "games", "sk")
             quiet = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
             r = run(sk, "--replay", os.path.join(source, GOLDEN + ".skr"), "--fast", env=quiet,

@@ -7,21 +7,30 @@ programs carry the distribution's hardening and are stripped; a second build els
 the same to the byte, every file dated from the last commit or from SOURCE_DATE_EPOCH. The
 package is then unpacked with dpkg -x into a scratch root, where the installed sk runs and
 the desktop entry, the icons, the metadata, the manual page and the copyright file stand
-where they belong and pass their validators.
+where they belong and pass their validators. The package builds the page too (with
+Emscripten, none of the programs' hardening flags reaching it) and installs it where the
+installed unit's sk-server serves it: started as the unit says, it serves those files
+with their types, gzip-compressed, and nothing else.
 
 Usage: test_package.py BUILD-DIR SOURCE-DIR HOMEPAGE CONTACT. Exit status 0 when every
 check passed."""
 
 import glob
 import gzip
+import http.client
 import io
 import os
+import re
+import selectors
+import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import sklib  # noqa: E402
@@ -32,6 +41,24 @@ PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay", "usr/games/sk-ser
 # A time no commit of the project has: a build asked for it must date every file so.
 ASKED_EPOCH = 1767225600
 BUILD_JOBS = 4
+# The page as the installed unit serves it: each file with the type a browser needs.
+PAGE_DIR = "usr/share/games/stezkovka/page"
+PAGE_TYPES = {
+    "index.html": "text/html; charset=utf-8",
+    "index.js": "text/javascript; charset=utf-8",
+    "index.wasm": "application/wasm",
+    "manifest.webmanifest": "application/manifest+json",
+    "sw.js": "text/javascript; charset=utf-8",
+    "icon.svg": "image/svg+xml",
+    "icon-192.png": "image/png",
+    "icon-512.png": "image/png",
+}
+# The program's own files, which must come compressed.
+PAGE_GZIPPED = ("index.html", "index.js", "index.wasm")
+UNIT_EXEC = "/usr/games/sk-server --listen 127.0.0.1:8490 --page /" + PAGE_DIR
+# What the programs' hardening puts on a compiler's command line, none of it for emcc.
+HARDENING_FLAGS = ("-fstack-protector", "_FORTIFY_SOURCE", "-fcf-protection", "relro", "-pie", "-fPIE")
+SERVER_START_SECONDS = 10
 
 
 def expect(cond, message):
@@ -50,11 +77,51 @@ def build_package(source, out, epoch=None):
     if epoch is not None:
         env["SOURCE_DATE_EPOCH"] = str(epoch)
     shutil.rmtree(out, ignore_errors=True)
+    started = time.monotonic()
     r = run(os.path.join(source, "tools", "package.sh"), out, env=env, timeout=900)
     expect(r.returncode == 0, "tools/package.sh failed:\n%s%s" % (r.stdout[-3000:], r.stderr[-3000:]))
     debs = glob.glob(os.path.join(out, "stezkovka_*.deb"))
     expect(len(debs) == 1, "packages built: %s" % debs)
+    print("     built in %.0f s" % (time.monotonic() - started))
     return debs[0]
+
+
+def start_server(argv):
+    """sk-server started with argv; (process, port) once its first line says where it
+    listens, or a failure with what it said."""
+    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    with selectors.DefaultSelector() as sel:
+        sel.register(proc.stdout, selectors.EVENT_READ)
+        ready = sel.select(SERVER_START_SECONDS)
+    line = proc.stdout.readline().decode(errors="replace").strip() if ready else ""
+    m = re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)", line)
+    if not m:
+        proc.kill()
+        _, err = proc.communicate(timeout=10)
+        raise sklib.TestFailure("%s: first line %r; stderr %r" % (" ".join(argv), line, err.decode(errors="replace")))
+    return proc, int(m.group(1))
+
+
+def stop_server(proc):
+    proc.send_signal(signal.SIGTERM)
+    try:
+        code = proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(timeout=10)
+        raise sklib.TestFailure("sk-server did not end on SIGTERM")
+    expect(code == 0, "sk-server ended with %d on SIGTERM" % code)
+
+
+def http_get(port, target, gzip_ok=True):
+    """(status, headers in lower case, body) of one GET."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        conn.request("GET", target, headers={"Accept-Encoding": "gzip"} if gzip_ok else {})
+        r = conn.getresponse()
+        return r.status, {k.lower(): v for k, v in r.getheaders()}, r.read()
+    finally:
+        conn.close()
 
 
 def file_times(deb):
@@ -85,6 +152,17 @@ def main(build, source, homepage, contact):
     if "deb" not in state:
         return results.finish()
     deb = state["deb"]
+
+    def page_built_plain():
+        with open(os.path.join(os.path.dirname(deb), "build.log")) as f:
+            lines = [l for l in f if re.search(r"(^|[/ ])em(cc|\+\+)(\.py)? ", l)]
+        expect(lines, "the build's log shows no emcc command line")
+        flagged = [l.strip()[:300] for l in lines if any(flag in l for flag in HARDENING_FLAGS)]
+        expect(not flagged, "hardening flags reached emcc:\n%s" % "\n".join(flagged[:3]))
+        expect(any(" -o index.js" in l or "-o index.js " in l for l in lines), "no emcc command links index.js")
+        print("     %d emcc command lines, none with the programs' hardening flags" % len(lines))
+
+    results.check("the page is built with emcc, without the programs' hardening flags", page_built_plain)
 
     def lintian_silent():
         changes = glob.glob(os.path.join(os.path.dirname(deb), "stezkovka_*.changes"))
@@ -187,6 +265,50 @@ def main(build, source, homepage, contact):
 
     results.check("sk-server: installed beside sk, runs, its unit (not started on installation) and page",
                   server_installed)
+
+    def unit_serves_page():
+        page = os.path.join(root, PAGE_DIR)
+        installed = sorted(os.listdir(page)) if os.path.isdir(page) else []
+        expect(installed == sorted(PAGE_TYPES), "%s holds %s, the page is %s" % (PAGE_DIR, installed, sorted(PAGE_TYPES)))
+        unit = open(os.path.join(root, "lib", "systemd", "system", "sk-server.service")).read().splitlines()
+        execs = [l[len("ExecStart="):] for l in unit if l.startswith("ExecStart=")]
+        expect(execs == [UNIT_EXEC], "the unit's ExecStart is %s" % execs)
+        # Its own command from the scratch root; a free port, as 8490 may be taken here.
+        argv = shlex.split(execs[0])
+        argv[0] = root + argv[0]
+        argv[argv.index("--page") + 1] = page
+        argv[argv.index("--listen") + 1] = "127.0.0.1:0"
+        # Read once at the start: a file put beside the page now is never served.
+        with open(os.path.join(page, "notes.txt"), "w") as f:
+            f.write("not of the page\n")
+        proc, port = start_server(argv)
+        try:
+            sizes = []
+            for name, content_type in sorted(PAGE_TYPES.items()):
+                with open(os.path.join(page, name), "rb") as f:
+                    plain = f.read()
+                for target in (["/", "/index.html"] if name == "index.html" else ["/" + name]):
+                    status, headers, body = http_get(port, target)
+                    expect(status == 200, "%s: %d" % (target, status))
+                    expect(headers.get("content-type") == content_type, "%s: type %r" % (target, headers.get("content-type")))
+                    compressed = headers.get("content-encoding") == "gzip"
+                    expect(compressed or name not in PAGE_GZIPPED, "%s comes uncompressed" % target)
+                    expect((gzip.decompress(body) if compressed else body) == plain, "%s is not the installed file" % target)
+                    if target != "/":
+                        sizes.append("%s %d%s" % (name, len(body), " gz" if compressed else ""))
+                status, headers, body = http_get(port, "/" + name, gzip_ok=False)
+                expect(status == 200 and "content-encoding" not in headers and body == plain,
+                       "/%s without gzip: %d %s" % (name, status, headers.get("content-encoding")))
+            for target in ("/notes.txt", "/page/index.html", "/../index.html", "/%2e%2e/sk-server.service",
+                           "/usr/games/sk-server", "/index.htm"):
+                status, _, _ = http_get(port, target)
+                expect(status in (400, 404), "%s: %d (should be refused)" % (target, status))
+            print("     %s" % ", ".join(sizes))
+        finally:
+            stop_server(proc)
+
+    results.check("the installed unit's sk-server serves the installed page with its types, gzip-compressed, "
+                  "and nothing else", unit_serves_page)
 
     def at(*parts):
         return os.path.join(root, "usr", "share", *parts)

@@ -22,8 +22,14 @@ def main():
         text = f.read()
     with tempfile.TemporaryDirectory() as d:
         unit = os.path.join(d, "sk-server.service")
+        # As an install that has a page writes it (the stricter case: one more argument).
+        text = text.replace("@SK_SERVER_PATH@", os.path.abspath(binary)).replace("@SK_SERVER_PAGE_OPTION@",
+                                                                                 " --page " + d)
+        if "@" in text.replace("=@", "=").replace("~@", "~"):
+            print("the template names a value the test does not fill in")
+            return 1
         with open(unit, "w") as f:
-            f.write(text.replace("@SK_SERVER_PATH@", os.path.abspath(binary)))
+            f.write(text)
         # The manual page is checked by its own test; here it is not installed yet.
         r = subprocess.run(["systemd-analyze", "verify", "--man=no", unit], capture_output=True, text=True)
         if r.returncode != 0 or r.stderr.strip():
