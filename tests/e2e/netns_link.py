@@ -4,7 +4,8 @@ guest player) on one bridge, each player's link delayed (with jitter) and lossy 
 Debian's vde_switch and wirefilter, both ways. Root only; everything made is taken away
 again on exit, and only the processes started here are ended, by their ids. The network
 play's benchmark (bench/net_pace.py) and its end-to-end tests share it; each user names
-its own namespaces and subnet, so that a benchmark and a test can run at once.
+its own namespaces and subnet, so that a benchmark and a test can run at once, and
+the process's id goes into every name.
 
     with Link(delay_ms=10, jitter_ms=2.5, loss_percent=0.5) as net:
         subprocess.Popen(net.command("server", [...])); net.address("server")
@@ -41,7 +42,9 @@ def missing():
 
 class Link:
     def __init__(self, delay_ms, jitter_ms=0.0, loss_percent=0.0, prefix="skb", subnet="10.231.7."):
-        self.prefix = prefix
+        # The process's own names too, so that two runs of one test on a machine do not
+        # take each other's bridge and namespaces (interface names hold 15 characters).
+        self.prefix = "%s%04x" % (prefix, os.getpid() & 0xffff)
         self.subnet = subnet
         self.delay_ms = delay_ms
         self.jitter_ms = jitter_ms
