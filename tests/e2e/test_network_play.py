@@ -129,6 +129,26 @@ def still_arenas(host, guest):
     raise sklib.TestFailure("no crash seen on both screens")
 
 
+def held_or_crash(host, guest):
+    """still_arenas, but two screens that stand still unlike each other are looked at
+    until one moves: on a loaded machine the lockstep can hold both sides a moment at
+    ticks of their own (one waits for the other's keys), and such a hold ends in more
+    trail. The crash's stand ends in the crash message: unlike screens then are a fault,
+    and are returned as they stood."""
+    for _ in range(20):
+        still = still_arenas(host, guest)
+        if still is None or same(*still):
+            return still
+        end = time.monotonic() + 3
+        while time.monotonic() < end:
+            a, b = both_shots(host, guest)
+            if not unchanged(a, still[0]) or not unchanged(b, still[1]):
+                break
+        if message_shown(a) or message_shown(b) or (unchanged(a, still[0]) and unchanged(b, still[1])):
+            return still
+    return None
+
+
 def turned_or_crashed(colour):
     return lambda s: message_shown(s) or turned(trail(s, colour))
 
@@ -156,7 +176,7 @@ def play_match(host, guest):
             p.sk.wait_for_screen(p.win, turned_or_crashed(BLUE), timeout=10,
                                  what="blue turning on the %s's screen" % name)
         # The crash: the arena stands still on both screens, the same to the pixel.
-        still = still_arenas(host, guest)
+        still = held_or_crash(host, guest)
         if still is not None:
             a, b = still
             if not same(a, b):
