@@ -33,28 +33,18 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
 import sklib  # noqa: E402
 import elf_checks  # noqa: E402
+from page_files import PAGE_GZIPPED, PAGE_TYPES  # noqa: E402
 
 APP_ID = "cz.stezkovka.stezkovka"
 PROGRAMS = ("usr/games/sk", "usr/libexec/stezkovka/sk-replay", "usr/games/sk-server")
 # A time no commit of the project has: a build asked for it must date every file so.
 ASKED_EPOCH = 1767225600
 BUILD_JOBS = 4
-# The page as the installed unit serves it: each file with the type a browser needs.
+# Where the installed unit's server finds the page.
 PAGE_DIR = "usr/share/games/stezkovka/page"
-PAGE_TYPES = {
-    "index.html": "text/html; charset=utf-8",
-    "index.js": "text/javascript; charset=utf-8",
-    "index.wasm": "application/wasm",
-    "manifest.webmanifest": "application/manifest+json",
-    "sw.js": "text/javascript; charset=utf-8",
-    "icon.svg": "image/svg+xml",
-    "icon-192.png": "image/png",
-    "icon-512.png": "image/png",
-}
-# The program's own files, which must come compressed.
-PAGE_GZIPPED = ("index.html", "index.js", "index.wasm")
 UNIT_EXEC = "/usr/games/sk-server --listen 127.0.0.1:8490 --page /" + PAGE_DIR
 # What the programs' hardening puts on a compiler's command line, none of it for emcc.
 HARDENING_FLAGS = ("-fstack-protector", "_FORTIFY_SOURCE", "-fcf-protection", "relro", "-pie", "-fPIE")

@@ -12,17 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+from page_files import PAGE_TYPES as TYPES
 from server_support import HOST, Server, check, connect, hello, recv
-
-TYPES = {
-    "index.html": "text/html; charset=utf-8",
-    "index.js": "text/javascript; charset=utf-8",
-    "index.wasm": "application/wasm",
-    "manifest.webmanifest": "application/manifest+json",
-    "sw.js": "text/javascript; charset=utf-8",
-    "icon.svg": "image/svg+xml",
-    "icon-192.png": "image/png",
-}
 
 
 def make_page(folder):
